@@ -1,0 +1,89 @@
+#pragma once
+
+#include "BoardHighlight.h"
+#include "Control.h"
+#include "MainMenu.h"
+
+#include <QPointer>
+
+class TPicture;
+
+// The board photograph on the main window. It keeps itself at the picture's size, centres itself in its
+// parent at every paint, remembers where the form definition put it, carries the highlight circles as
+// children and starts the guided tour on WM_STARTTOUR.
+class TBoardImage : public TControl
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("BoardHighlight.h")
+    Q_MOC_INCLUDE("MainMenu.h")
+    Q_MOC_INCLUDE("Picture.h")
+    Q_PROPERTY(TBoardHighlight *First READ First WRITE SetFirst)
+    Q_PROPERTY(TMainMenu *Menu READ Menu WRITE SetMenu)
+    Q_PROPERTY(bool CenterOnForm READ CenterOnForm WRITE SetCenterOnForm)
+    Q_PROPERTY(bool Scale READ Scale WRITE SetScale)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(bool Center READ Center WRITE SetCenter)
+    Q_PROPERTY(TPicture *Picture READ Picture)
+    Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
+    Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+public:
+    explicit TBoardImage(QObject *owner = nullptr);
+    ~TBoardImage() override;
+
+    TBoardHighlight *First() const { return first_; }
+    void SetFirst(TBoardHighlight *value) { first_ = value; }
+    TMainMenu *Menu() const { return menu_; }
+    void SetMenu(TMainMenu *value) { menu_ = value; }
+    bool CenterOnForm() const { return centerOnForm_; }
+    void SetCenterOnForm(bool value) { centerOnForm_ = value; }
+    bool Scale() const { return scale_; }
+    void SetScale(bool value);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+    bool Center() const { return center_; }
+    void SetCenter(bool value);
+    TPicture *Picture() const { return picture_; }
+    void SetPicture(const TPicture *value);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool value);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value);
+
+    // Where the definition placed the control, captured at its first paint (0 until then).
+    int DesignLeft() const { return designLeft_; }
+    int DesignTop() const { return designTop_; }
+    bool DesignPosSaved() const { return designPosSaved_; }
+    bool PaintInProgress() const { return paintInProgress_; }
+    bool IsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+
+    // The picture's destination: the client area when stretched, centred when Center, else top-left.
+    QRect PictureRect() const;
+    // Always true; the picture's size on the sides that Align leaves free.
+    bool CanAutoSize(int &newWidth, int &newHeight) const;
+    void HandlePictureChange();
+
+    void SetBounds(int left, int top, int width, int height) override;
+    void Dispatch(TMessage &message) override;
+
+protected:
+    // Capture, centre, draw: the whole paint.
+    virtual void Paint();
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void WMStartTour(TMessage &message);
+
+    TPicture *picture_;
+    QPointer<TBoardHighlight> first_;
+    QPointer<TMainMenu> menu_;
+    bool stretch_ = false;
+    bool center_ = false;
+    bool transparent_ = false;
+    bool paintInProgress_ = false;
+    bool scale_ = true;
+    bool autoSize_ = true;
+    bool centerOnForm_ = true;
+    bool designPosSaved_ = false;
+    int designLeft_ = 0;
+    int designTop_ = 0;
+};

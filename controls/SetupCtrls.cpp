@@ -1,0 +1,21 @@
+#include "SetupCtrls.h"
+
+#include "Bitmap.h"
+#include "BoardHighlight.h"
+#include "BoardImage.h"
+#include "Events.h"
+#include "FormReader.h"
+#include "JPEGImage.h"
+#include "MainMenu.h"
+#include "MenuItem.h"
+
+void RegisterSetupControls()
+{
+    RegisterJPEGGraphic();
+    RegisterBitmapGraphic();
+    RegisterEventType<TNotifyEvent>();
+    RegisterComponentClass<TMainMenu>(QStringLiteral("TMainMenu"));
+    RegisterComponentClass<TMenuItem>(QStringLiteral("TMenuItem"));
+    RegisterComponentClass<TBoardImage>(QStringLiteral("TBoardImage"));
+    RegisterComponentClass<TBoardHighlight>(QStringLiteral("TBoardHighlight"));
+}

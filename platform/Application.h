@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QTimer;
+
+// What the components need of the application object: an idle hook, the standard exception report and
+// message boxes, the last two behind a seam that tests answer.
+class TApplication : public QObject
+{
+    Q_OBJECT
+public:
+    using IdleHandler = std::function<void()>;
+    using MessageBoxHook = std::function<QMessageBox::StandardButton(
+        const QString &text, const QString &caption, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)>;
+
+    static TApplication *Instance();
+
+    // Runs the handler each time the event loop has nothing else to do, until it is replaced or cleared.
+    void SetOnIdle(IdleHandler handler);
+    bool HasOnIdle() const { return bool(onIdle_); }
+
+    // Tells the user about an error that a handler raised; the event loop goes on.
+    void HandleException(const std::exception &error);
+
+    QMessageBox::StandardButton MessageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+
+    // Tests replace the modal box with an answer of their own; an empty hook restores the real one.
+    static void SetMessageBoxHook(MessageBoxHook hook);
+
+private:
+    TApplication();
+
+    IdleHandler onIdle_;
+    QTimer *idleTimer_;
+};

@@ -1,0 +1,220 @@
+#include "Form.h"
+
+#include "Font.h"
+#include "MainMenu.h"
+
+#include <QEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWindow>
+
+TForm::TForm(QWidget *parent) : QMainWindow(parent), client_(new QWidget(this)), font_(new TFont(this))
+{
+    client_->setObjectName(QStringLiteral("qt_client_area"));
+    client_->setAutoFillBackground(true);
+    setCentralWidget(client_);
+    SetColor(color_);
+    setFont(font_->ToQFont());
+    connect(font_, &TFont::Changed, this, [this] { setFont(font_->ToQFont()); });
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetCaption(const QString &value)
+{
+    setWindowTitle(value);
+    setAccessibleName(value);
+}
+
+Vcl::TWindowState TForm::WindowState() const
+{
+    if (!isVisible())
+        return windowState_;
+    if (isMaximized())
+        return Vcl::wsMaximized;
+    if (isMinimized())
+        return Vcl::wsMinimized;
+    return Vcl::wsNormal;
+}
+
+void TForm::SetWindowState(Vcl::TWindowState value)
+{
+    windowState_ = value;
+    if (isVisible())
+        Show();
+}
+
+QRect TForm::OuterGeometry() const
+{
+    return OuterGeometryOf(this);
+}
+
+void TForm::SetLeft(int value)
+{
+    setOuterBounds(QRect(value, Top(), Width(), Height()));
+}
+
+void TForm::SetTop(int value)
+{
+    setOuterBounds(QRect(Left(), value, Width(), Height()));
+}
+
+void TForm::SetWidth(int value)
+{
+    setOuterBounds(QRect(Left(), Top(), value, Height()));
+}
+
+void TForm::SetHeight(int value)
+{
+    setOuterBounds(QRect(Left(), Top(), Width(), value));
+}
+
+// The frame belongs to the window manager and is known only once it has framed the window in its normal
+// state; until then the window's own size stands in for the outer size, and the difference is made good
+// when the window is first shown normal (at start or when the user restores it).
+void TForm::setOuterBounds(const QRect &bounds)
+{
+    setGeometry(bounds.marginsRemoved(FrameMarginsOf(this)));
+    pendingOuterBounds_ = bounds;
+    outerBoundsClock_.invalidate();
+    scheduleOuterBounds();
+}
+
+// The window manager frames the window for its normal state when it shows it or restores it, and tells
+// the frame's size along with the new geometry: the bounds are applied on each move or resize that follows,
+// for a short while only, since after that moves and resizes are the user's.
+void TForm::scheduleOuterBounds()
+{
+    if (pendingOuterBounds_ && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        outerBoundsClock_.start();
+}
+
+void TForm::applyOuterBounds()
+{
+    if (!pendingOuterBounds_ || !outerBoundsClock_.isValid() || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    if (outerBoundsClock_.elapsed() > 1000) {
+        pendingOuterBounds_.reset();
+        return;
+    }
+    const QRect wanted = pendingOuterBounds_->marginsRemoved(FrameMarginsOf(this));
+    if (geometry() != wanted)
+        setGeometry(wanted);
+}
+
+bool TForm::event(QEvent *event)
+{
+    TMessage message;
+    if (MessageFromEvent(event, message) && message.Msg == WM_ACTIVATE)
+        Dispatch(message);
+    if (pendingOuterBounds_ && outerBoundsClock_.isValid() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, [this] { applyOuterBounds(); });
+    return QMainWindow::event(event);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        scheduleOuterBounds();
+}
+
+void TForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    scheduleOuterBounds();
+}
+
+int TForm::ClientWidth() const
+{
+    return client_->width();
+}
+
+void TForm::SetClientWidth(int value)
+{
+    resize(value, height());
+}
+
+int TForm::ClientHeight() const
+{
+    return client_->height();
+}
+
+void TForm::SetClientHeight(int value)
+{
+    const int menuHeight = menuWidget() && menuWidget()->isVisible() ? menuWidget()->sizeHint().height() : 0;
+    resize(width(), value + menuHeight);
+}
+
+void TForm::SetColor(TColor value)
+{
+    color_ = value;
+    QPalette palette = client_->palette();
+    palette.setColor(QPalette::Window, ToQColor(value));
+    client_->setPalette(palette);
+}
+
+void TForm::SetMenu(TMainMenu *value)
+{
+    if (menu_ == value)
+        return;
+    if (menu_)
+        menu_->AttachTo(nullptr);
+    menu_ = value;
+    if (menu_)
+        menu_->AttachTo(menuBar());
+}
+
+void TForm::Show()
+{
+    switch (windowState_) {
+    case Vcl::wsMaximized:
+        showMaximized();
+        break;
+    case Vcl::wsMinimized:
+        showMinimized();
+        break;
+    case Vcl::wsNormal:
+        showNormal();
+        break;
+    }
+}
+
+void TForm::DoCreate()
+{
+    onCreate_(this);
+}
+
+void TForm::Dispatch(TMessage &) {}
+
+QMargins FrameMarginsOf(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    return handle && window->isVisible() ? handle->frameMargins() : QMargins();
+}
+
+QRect OuterGeometryOf(const QWidget *window)
+{
+    return window->geometry().marginsAdded(FrameMarginsOf(window));
+}
+
+QSize ParentOuterSize(const QWidget *control)
+{
+    const QWidget *parent = ParentControl(control);
+    if (!parent)
+        return {};
+    if (parent->isWindow())
+        return OuterGeometryOf(parent).size();
+    return parent->size();
+}
+
+QWidget *ParentControl(const QWidget *control)
+{
+    QWidget *parent = control->parentWidget();
+    if (parent && parent->objectName() == QLatin1String("qt_client_area"))
+        if (auto *form = qobject_cast<TForm *>(parent->parentWidget()))
+            return form;
+    return parent;
+}

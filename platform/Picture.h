@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Graphic.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+// Holds at most one graphic; the graphic's class is chosen by file extension from a registry that
+// the program fills at start-up.
+class TPicture : public QObject
+{
+    Q_OBJECT
+public:
+    using GraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
+
+    explicit TPicture(QObject *parent = nullptr);
+    ~TPicture() override;
+
+    TGraphic *Graphic() const { return graphic_.get(); }
+    void SetGraphic(std::unique_ptr<TGraphic> graphic);
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+    void Assign(const TPicture *source);
+    void Clear();
+
+    // Loads a file (or Qt resource path); the extension picks the graphic class. Throws EInvalidGraphic
+    // for an unknown extension, a file that cannot be read or content that does not decode; the picture
+    // is left as it was.
+    void LoadFromFile(const QString &fileName);
+    void LoadFromBytes(const QByteArray &bytes, const QString &extension);
+
+    static void RegisterFileFormat(const QString &extension, const QString &description, GraphicFactory factory);
+    static void UnregisterFileFormat(const QString &extension);
+    static bool IsRegistered(const QString &extension);
+
+signals:
+    // Raised after every change of the graphic, the board image's HandlePictureChange listens.
+    void Changed(TPicture *sender);
+
+private:
+    std::unique_ptr<TGraphic> graphic_;
+};

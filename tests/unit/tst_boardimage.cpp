@@ -1,0 +1,228 @@
+// The board image: centring at paint, the designed position, the picture rectangle and the opaque mark,
+// and the guided tour's start message.
+#include "Bitmap.h"
+#include "BoardHighlight.h"
+#include "BoardImage.h"
+#include "MainForm.h"
+#include "Picture.h"
+#include "SetupCtrls.h"
+
+#include <QTest>
+
+namespace {
+
+std::unique_ptr<TGraphic> solidBitmap(int width, int height)
+{
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(width, height);
+    bitmap->Image().fill(Qt::darkGreen);
+    return bitmap;
+}
+
+// Counts paints so that "does nothing" can be seen.
+class CountingBoardImage : public TBoardImage
+{
+public:
+    using TBoardImage::TBoardImage;
+    int paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++paints;
+        TBoardImage::Paint();
+    }
+};
+
+class RecordingHighlight : public TBoardHighlight
+{
+public:
+    QStringList calls;
+    void MouseEnter(TMessage &m) override { calls << QStringLiteral("enter %1 %2").arg(m.Msg).arg(m.WParam); }
+    void Click() override { calls << QStringLiteral("click"); }
+    void MouseLeave(TMessage &m) override { calls << QStringLiteral("leave %1 %2").arg(m.Msg).arg(m.WParam); }
+};
+
+} // namespace
+
+class TestBoardImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterSetupControls(); }
+
+    void centresInItsParentAtPaint_data()
+    {
+        QTest::addColumn<QSize>("parentSize");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("wider parent") << QSize(1000, 800) << QPoint(200, 138);
+        QTest::newRow("narrower parent") << QSize(400, 300) << QPoint(-100, -112);
+        QTest::newRow("odd difference truncates toward zero") << QSize(401, 301) << QPoint(-99, -111);
+    }
+
+    void centresInItsParentAtPaint()
+    {
+        QFETCH(QSize, parentSize);
+        QFETCH(QPoint, position);
+        QWidget window;
+        window.resize(1200, 900);
+        QWidget parent(&window);
+        parent.resize(parentSize);
+        TBoardImage image;
+        image.setParent(&parent);
+        image.SetBounds(150, 98, 10, 10);
+        image.Picture()->SetGraphic(solidBitmap(600, 524));
+        QCOMPARE(image.size(), QSize(600, 524));
+        QCOMPARE(image.DesignLeft(), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(image.pos(), position);
+        QCOMPARE(QPoint(image.DesignLeft(), image.DesignTop()), QPoint(150, 98));
+    }
+
+    void recentresAfterAResizeKeepingTheDesignedPosition()
+    {
+        QWidget window;
+        window.resize(1200, 900);
+        QWidget parent(&window);
+        parent.resize(1000, 800);
+        TBoardImage image;
+        image.setParent(&parent);
+        image.SetBounds(150, 98, 600, 524);
+        image.Picture()->SetGraphic(solidBitmap(600, 524));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(image.pos(), QPoint(200, 138));
+        parent.resize(800, 700);
+        QTRY_COMPARE(image.pos(), QPoint(100, 88));
+        QCOMPARE(QPoint(image.DesignLeft(), image.DesignTop()), QPoint(150, 98));
+    }
+
+    void staysWhereItWasPutWithoutCenterOnForm()
+    {
+        QWidget parent;
+        parent.resize(1000, 800);
+        CountingBoardImage image;
+        image.setParent(&parent);
+        image.SetCenterOnForm(false);
+        image.SetBounds(150, 98, 600, 524);
+        image.Picture()->SetGraphic(solidBitmap(600, 524));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QTRY_VERIFY(image.paints > 0);
+        QCOMPARE(image.pos(), QPoint(150, 98));
+    }
+
+    // The main window's outer size counts its menu bar, so the photograph sits below the client centre.
+    void centresOnTheMainWindowsOuterSize()
+    {
+        std::unique_ptr<TMainForm> form = CreateMainForm();
+        form->resize(1000, 800);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const QSize outer = form->frameGeometry().size();
+        QTRY_COMPARE(form->BoardImage1->pos(), QPoint((outer.width() - 600) / 2, (outer.height() - 524) / 2));
+        QCOMPARE(QPoint(form->BoardImage1->DesignLeft(), form->BoardImage1->DesignTop()), QPoint(150, 98));
+        // The photograph is on screen at natural size where the control is.
+        const QImage shot = form->BoardImage1->grab().toImage();
+        QCOMPARE(shot.size(), QSize(600, 524));
+    }
+
+    void pictureRectangleAndOpaqueMark_data()
+    {
+        QTest::addColumn<bool>("stretch");
+        QTest::addColumn<bool>("center");
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<bool>("opaque");
+        // A 300 by 200 control with AutoSize off and a 100 by 50 picture.
+        QTest::newRow("natural size") << false << false << QRect(0, 0, 100, 50) << false;
+        QTest::newRow("centred") << false << true << QRect(100, 75, 100, 50) << false;
+        QTest::newRow("stretched") << true << false << QRect(0, 0, 300, 200) << true;
+        QTest::newRow("stretch wins over center") << true << true << QRect(0, 0, 300, 200) << true;
+    }
+
+    void pictureRectangleAndOpaqueMark()
+    {
+        QFETCH(bool, stretch);
+        QFETCH(bool, center);
+        QFETCH(QRect, rect);
+        QFETCH(bool, opaque);
+        TBoardImage image;
+        image.SetAutoSize(false);
+        image.SetBounds(0, 0, 300, 200);
+        image.Picture()->SetGraphic(solidBitmap(100, 50));
+        image.SetStretch(stretch);
+        image.SetCenter(center);
+        QCOMPARE(image.PictureRect(), rect);
+        QCOMPARE(image.IsOpaque(), opaque);
+    }
+
+    void opaqueWhenThePictureCoversTheControl()
+    {
+        TBoardImage image;
+        image.Picture()->SetGraphic(solidBitmap(600, 524));
+        QVERIFY(image.IsOpaque());
+        QCOMPARE(image.PictureRect(), QRect(0, 0, 600, 524));
+        image.SetTransparent(true);
+        QVERIFY(!image.IsOpaque());
+        image.SetTransparent(false);
+        image.Picture()->Clear();
+        QVERIFY(!image.IsOpaque());
+        QCOMPARE(image.size(), QSize(600, 524)); // an empty picture leaves the size alone
+    }
+
+    void autoSizeFollowsThePicture()
+    {
+        TBoardImage image;
+        QCOMPARE(image.size(), QSize(105, 105));
+        image.Picture()->SetGraphic(solidBitmap(60, 40));
+        QCOMPARE(image.size(), QSize(60, 40));
+        image.SetBounds(5, 6, 200, 200);
+        QCOMPARE(image.geometry(), QRect(5, 6, 60, 40));
+        image.SetAlign(Vcl::alTop);
+        int width = 200, height = 200;
+        QVERIFY(image.CanAutoSize(width, height));
+        QCOMPARE(QSize(width, height), QSize(200, 40));
+    }
+
+    void settersIgnoreUnchangedValues()
+    {
+        QWidget parent;
+        parent.resize(700, 600);
+        CountingBoardImage image;
+        image.setParent(&parent);
+        image.SetCenterOnForm(false);
+        image.Picture()->SetGraphic(solidBitmap(600, 524));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QTRY_VERIFY(image.paints > 0);
+        QTest::qWait(20);
+        const int before = image.paints;
+        image.SetStretch(false);
+        image.SetCenter(false);
+        image.SetScale(true);
+        image.SetTransparent(false);
+        QTest::qWait(50);
+        QCOMPARE(image.paints, before);
+        image.SetStretch(true);
+        QTRY_VERIFY(image.paints > before);
+    }
+
+    void startTourWithoutFirstDoesNothing()
+    {
+        TBoardImage image;
+        QCOMPARE(SendMessage(&image, WM_STARTTOUR), qintptr(0));
+    }
+
+    void startTourRunsEntryClickAndLeaveOnFirst()
+    {
+        TBoardImage image;
+        RecordingHighlight first;
+        image.SetFirst(&first);
+        QCOMPARE(SendMessage(&image, WM_STARTTOUR, 0, 0), qintptr(0));
+        QCOMPARE(first.calls, QStringList({"enter 1186 0", "click", "leave 1186 0"}));
+    }
+};
+
+QTEST_MAIN(TestBoardImage)
+#include "tst_boardimage.moc"
