@@ -26,7 +26,6 @@ enum class RowFix
 {
     None,
     Cmyk,
-    InvertedCmyk,
     Rgb,
     Gray,
 };
@@ -135,15 +134,12 @@ void fixRow(uchar *row, int width, RowFix fix)
     case RowFix::None:
         break;
     case RowFix::Cmyk:
-    case RowFix::InvertedCmyk:
-        // Adobe writes CMYK inverted (0 means full ink); plain CMYK is converted without a colour profile.
+        // CMYK JPEGs come from Adobe programs, which store the inks inverted (255 means none). No colour
+        // profile is applied; this is the same naive conversion djpeg makes.
         for (int x = 0; x < width; ++x) {
             const uchar *cmyk = row + 4 * x;
-            const int c = fix == RowFix::InvertedCmyk ? cmyk[0] : 255 - cmyk[0];
-            const int m = fix == RowFix::InvertedCmyk ? cmyk[1] : 255 - cmyk[1];
-            const int y = fix == RowFix::InvertedCmyk ? cmyk[2] : 255 - cmyk[2];
-            const int k = fix == RowFix::InvertedCmyk ? cmyk[3] : 255 - cmyk[3];
-            pixels[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+            const int k = cmyk[3];
+            pixels[x] = qRgb((cmyk[0] * k + 127) / 255, (cmyk[1] * k + 127) / 255, (cmyk[2] * k + 127) / 255);
         }
         break;
     case RowFix::Rgb:
@@ -189,7 +185,7 @@ void TJPEGImage::LoadFromBytes(const QByteArray &bytes)
     RowFix fix = RowFix::None;
     if (decoder.info.jpeg_color_space == JCS_CMYK || decoder.info.jpeg_color_space == JCS_YCCK) {
         decoder.info.out_color_space = JCS_CMYK;
-        fix = decoder.info.saw_Adobe_marker ? RowFix::InvertedCmyk : RowFix::Cmyk;
+        fix = RowFix::Cmyk;
     } else {
 #ifdef JCS_EXTENSIONS
         // The alpha variants promise 0xff in the fourth byte, which RGB32 requires.

@@ -76,6 +76,7 @@ void TestJPEGImage::decodesLikeDjpeg_data()
     QTest::newRow("progressive 4:2:0") << fixturePath(QStringLiteral("progressive.jpg"));
     QTest::newRow("baseline 4:2:2") << fixturePath(QStringLiteral("baseline.jpg"));
     QTest::newRow("baseline grayscale") << fixturePath(QStringLiteral("grayscale.jpg"));
+    QTest::newRow("Adobe CMYK") << fixturePath(QStringLiteral("cmyk.jpg"));
 }
 
 void TestJPEGImage::decodesLikeDjpeg()
