@@ -1,0 +1,150 @@
+// Start-up to the first complete paint of the main window, against a bare Qt window that shows the same
+// photograph centred, measured in one run as a ratio. Each start is a fresh process (this program started
+// again with --child), timed from before the spawn until the child reports its first complete paint.
+//
+//   bench_startup [runs]          (default 15 runs of each, alternating)
+//
+// Uses the offscreen platform unless QT_QPA_PLATFORM is set, so that figures do not depend on a display.
+
+#include "BoardImage.h"
+#include "MainForm.h"
+#include "SetupCtrls.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPixmap>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Reports once the watched widget has been painted where it will stay, then quits.
+class FirstPaintProbe : public QObject
+{
+public:
+    FirstPaintProbe(QWidget *watched, std::function<bool()> settled) : watched_(watched), settled_(std::move(settled))
+    {
+        watched_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == watched_ && event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] {
+                if (!done_ && settled_()) {
+                    done_ = true;
+                    rusage usage{};
+                    getrusage(RUSAGE_SELF, &usage);
+                    std::printf("painted %ld\n", usage.ru_maxrss);
+                    std::fflush(stdout);
+                    QCoreApplication::quit();
+                }
+            });
+        return false;
+    }
+
+private:
+    QWidget *watched_;
+    std::function<bool()> settled_;
+    bool done_ = false;
+};
+
+int runSettings(int argc, char **argv)
+{
+    RegisterSetupControls();
+    QApplication application(argc, argv);
+    std::unique_ptr<TMainForm> form = CreateMainForm();
+    form->Show();
+    TBoardImage *image = form->BoardImage1;
+    FirstPaintProbe probe(image, [&] {
+        const QSize outer = ParentOuterSize(image);
+        return image->pos() == QPoint((outer.width() - image->width()) / 2, (outer.height() - image->height()) / 2);
+    });
+    return QApplication::exec();
+}
+
+int runBare(int argc, char **argv, const char *photograph)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Setup"));
+    QLabel label(&window);
+    label.setPixmap(QPixmap(QString::fromLocal8Bit(photograph)));
+    label.setAlignment(Qt::AlignCenter);
+    window.setStyleSheet(QStringLiteral("background: white"));
+    window.showMaximized();
+    label.resize(window.size());
+    FirstPaintProbe probe(&label, [] { return true; });
+    return QApplication::exec();
+}
+
+struct Sample
+{
+    double milliseconds;
+    long peakKilobytes;
+};
+
+bool spawn(const char *self, const QStringList &arguments, Sample &sample)
+{
+    QProcess child;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QString::fromLocal8Bit(self), arguments);
+    if (!child.waitForReadyRead(30000))
+        return false;
+    QByteArray line = child.readLine();
+    while (!line.startsWith("painted") && child.waitForReadyRead(30000))
+        line = child.readLine();
+    sample.milliseconds = clock.nsecsElapsed() / 1e6;
+    sample.peakKilobytes = line.mid(8).trimmed().toLong();
+    child.waitForFinished(30000);
+    return line.startsWith("painted");
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        if (std::strcmp(argv[2], "settings") == 0)
+            return runSettings(1, argv);
+        return runBare(1, argv, argc >= 4 ? argv[3] : SOURCE_DIR "/resources/board.jpg");
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
+    QCoreApplication application(argc, argv);
+    std::vector<double> settingsTimes, bareTimes, settingsMemory, bareMemory;
+    for (int run = 0; run < runs; ++run) {
+        Sample settings{}, bare{};
+        if (!spawn(argv[0], {"--child", "settings"}, settings) || !spawn(argv[0], {"--child", "bare"}, bare)) {
+            std::fprintf(stderr, "a child did not report its first paint\n");
+            return 1;
+        }
+        settingsTimes.push_back(settings.milliseconds);
+        bareTimes.push_back(bare.milliseconds);
+        settingsMemory.push_back(double(settings.peakKilobytes));
+        bareMemory.push_back(double(bare.peakKilobytes));
+    }
+    const double ours = median(settingsTimes), floor = median(bareTimes);
+    std::printf("start-up to first complete paint (median of %d): Settings %.1f ms, bare Qt window %.1f ms, ratio %.2f\n",
+                runs, ours, floor, ours / floor);
+    std::printf("peak memory at first paint: Settings %.0f KiB, bare Qt window %.0f KiB, ratio %.2f\n",
+                median(settingsMemory), median(bareMemory), median(settingsMemory) / median(bareMemory));
+    return 0;
+}
