@@ -5,9 +5,11 @@
 #include <memory>
 
 class EFormError;
+class TBoardHighlight;
 class TBoardImage;
 class TMainMenu;
 class TMenuItem;
+class TRadioPanel;
 
 // The settings guide's main window: everything on it comes from its form definition.
 class TMainForm : public TForm
@@ -16,6 +18,8 @@ class TMainForm : public TForm
     Q_MOC_INCLUDE("BoardImage.h")
     Q_MOC_INCLUDE("MainMenu.h")
     Q_MOC_INCLUDE("MenuItem.h")
+    Q_MOC_INCLUDE("BoardHighlight.h")
+    Q_MOC_INCLUDE("RadioPanel.h")
     // Components of the definition, filled in by name when it is read.
     Q_PROPERTY(TMainMenu *MainMenu1 MEMBER MainMenu1)
     Q_PROPERTY(TMenuItem *File1 MEMBER File1)
@@ -24,6 +28,31 @@ class TMainForm : public TForm
     Q_PROPERTY(TMenuItem *Exit2 MEMBER Exit2)
     Q_PROPERTY(TMenuItem *TechnicalSupport1 MEMBER TechnicalSupport1)
     Q_PROPERTY(TBoardImage *BoardImage1 MEMBER BoardImage1)
+    Q_PROPERTY(TRadioPanel *PowerPanel MEMBER PowerPanel)
+    Q_PROPERTY(TBoardHighlight *PowerHighlight MEMBER PowerHighlight)
+    Q_PROPERTY(TBoardHighlight *USBUpstreamHighlight0 MEMBER USBUpstreamHighlight0)
+    Q_PROPERTY(TRadioPanel *USBUpstreamPanel MEMBER USBUpstreamPanel)
+    Q_PROPERTY(TBoardHighlight *LEDUpstreamHighlight MEMBER LEDUpstreamHighlight)
+    Q_PROPERTY(TRadioPanel *LEDUpstreamPanel MEMBER LEDUpstreamPanel)
+    Q_PROPERTY(TBoardHighlight *DCINHighlight1 MEMBER DCINHighlight1)
+    Q_PROPERTY(TRadioPanel *DCINPanel MEMBER DCINPanel)
+    Q_PROPERTY(TBoardHighlight *USBUpstreamHighlight1 MEMBER USBUpstreamHighlight1)
+    Q_PROPERTY(TRadioPanel *LEDFaultPanel MEMBER LEDFaultPanel)
+    Q_PROPERTY(TBoardHighlight *USBDownstreamHighlight0 MEMBER USBDownstreamHighlight0)
+    Q_PROPERTY(TRadioPanel *USBDownstreamPanel MEMBER USBDownstreamPanel)
+    Q_PROPERTY(TBoardHighlight *DCINHighlight0 MEMBER DCINHighlight0)
+    Q_PROPERTY(TBoardHighlight *DCINHighlight2 MEMBER DCINHighlight2)
+    Q_PROPERTY(TBoardHighlight *USBDownstreamHighlight1 MEMBER USBDownstreamHighlight1)
+    Q_PROPERTY(TBoardHighlight *USBDownstreamHighlight2 MEMBER USBDownstreamHighlight2)
+    Q_PROPERTY(TBoardHighlight *USBDownstreamHighlight3 MEMBER USBDownstreamHighlight3)
+    Q_PROPERTY(TBoardHighlight *LEDDownstreamHighlight0 MEMBER LEDDownstreamHighlight0)
+    Q_PROPERTY(TBoardHighlight *LEDDownstreamHighlight1 MEMBER LEDDownstreamHighlight1)
+    Q_PROPERTY(TBoardHighlight *LEDDownstreamHighlight2 MEMBER LEDDownstreamHighlight2)
+    Q_PROPERTY(TBoardHighlight *LEDDownstreamHighlight3 MEMBER LEDDownstreamHighlight3)
+    Q_PROPERTY(TBoardHighlight *LEDFaultHighlight MEMBER LEDFaultHighlight)
+    Q_PROPERTY(TRadioPanel *LEDExternalPanel MEMBER LEDExternalPanel)
+    Q_PROPERTY(TBoardHighlight *LEDExternalHighlight MEMBER LEDExternalHighlight)
+    Q_PROPERTY(TRadioPanel *LEDDownstreamPanel MEMBER LEDDownstreamPanel)
 public:
     explicit TMainForm(QWidget *parent = nullptr);
 
@@ -34,6 +63,31 @@ public:
     TMenuItem *Exit2 = nullptr;
     TMenuItem *TechnicalSupport1 = nullptr;
     TBoardImage *BoardImage1 = nullptr;
+    TRadioPanel *PowerPanel = nullptr;
+    TBoardHighlight *PowerHighlight = nullptr;
+    TBoardHighlight *USBUpstreamHighlight0 = nullptr;
+    TRadioPanel *USBUpstreamPanel = nullptr;
+    TBoardHighlight *LEDUpstreamHighlight = nullptr;
+    TRadioPanel *LEDUpstreamPanel = nullptr;
+    TBoardHighlight *DCINHighlight1 = nullptr;
+    TRadioPanel *DCINPanel = nullptr;
+    TBoardHighlight *USBUpstreamHighlight1 = nullptr;
+    TRadioPanel *LEDFaultPanel = nullptr;
+    TBoardHighlight *USBDownstreamHighlight0 = nullptr;
+    TRadioPanel *USBDownstreamPanel = nullptr;
+    TBoardHighlight *DCINHighlight0 = nullptr;
+    TBoardHighlight *DCINHighlight2 = nullptr;
+    TBoardHighlight *USBDownstreamHighlight1 = nullptr;
+    TBoardHighlight *USBDownstreamHighlight2 = nullptr;
+    TBoardHighlight *USBDownstreamHighlight3 = nullptr;
+    TBoardHighlight *LEDDownstreamHighlight0 = nullptr;
+    TBoardHighlight *LEDDownstreamHighlight1 = nullptr;
+    TBoardHighlight *LEDDownstreamHighlight2 = nullptr;
+    TBoardHighlight *LEDDownstreamHighlight3 = nullptr;
+    TBoardHighlight *LEDFaultHighlight = nullptr;
+    TRadioPanel *LEDExternalPanel = nullptr;
+    TBoardHighlight *LEDExternalHighlight = nullptr;
+    TRadioPanel *LEDDownstreamPanel = nullptr;
 
     static constexpr const char *DefinitionFile = ":/MainForm.form";
 

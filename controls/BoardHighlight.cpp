@@ -1,18 +1,291 @@
 #include "BoardHighlight.h"
 
+#include "BoardImage.h"
+#include "Form.h"
+#include "MainMenu.h"
+#include "MenuItem.h"
 #include "Owner.h"
+#include "Picture.h"
+#include "PopupForm.h"
+#include "Screen.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+struct TypeRow
+{
+    TColor ringColor;
+    float rest, warm, hot;
+    const char *caption;
+    const char *menuStem;
+    QStringList insertBefore;
+};
+
+const TypeRow &typeRow(TBoardHighlight::THighlightType type)
+{
+    static const TypeRow rows[] = {
+        {TColor{0x00FF0000}, 0.25f, 0.5f, 1.0f, "&Options", "Options", {"&Help"}},
+        {TColor{0x0000FFFF}, 0.5f, 0.75f, 1.0f, "&Settings", "Settings", {"&Calibration", "&Options", "&Help"}},
+        {TColor{0x000000FF}, 0.5f, 0.75f, 1.0f, "&Calibration", "Calibration", {"&Options", "&Help"}},
+    };
+    return rows[qBound(0, int(type), 2)];
+}
+
+bool isExactly(const QObject *object, const char *className)
+{
+    return object && qstrcmp(object->metaObject()->className(), className) == 0;
+}
+
+// The parent's child controls in their paint order, which the z-order walk changes as it goes.
+QList<QWidget *> childControls(const QWidget *parent)
+{
+    QList<QWidget *> controls;
+    for (QObject *child : parent->children())
+        if (child->isWidgetType())
+            controls.append(static_cast<QWidget *>(child));
+    return controls;
+}
+
+// Halves go to the even neighbour in the default rounding mode.
+quint8 roundChannel(float value)
+{
+    return quint8(std::nearbyint(value));
+}
+
+} // namespace
+
+void RenderRing(QImage &image, float strength, TColor ringColor, bool hot)
+{
+    const int maxX = image.width() - 1;
+    const int maxY = image.height() - 1;
+    if (maxX < 1 || maxY < 1)
+        return;
+    const float stepX = 2.0f / float(maxX);
+    const float stepY = 2.0f / float(maxY);
+    const float ringRed = float(ringColor.Value & 0xFF);
+    const float ringGreen = float((ringColor.Value >> 8) & 0xFF);
+    const float ringBlue = float((ringColor.Value >> 16) & 0xFF);
+    for (int row = 0; row <= maxY; ++row) {
+        auto *pixels = reinterpret_cast<quint8 *>(image.scanLine(row));
+        const float y = float(row) * stepY - 1.0f;
+        for (int column = 0; column <= maxX; ++column) {
+            const float x = float(column) * stepX - 1.0f;
+            const float d = x * x + y * y;
+            if (d >= 1.0f)
+                continue;
+            quint8 *pixel = pixels + 4 * column; // blue, green, red, fourth
+            float baseBlue = pixel[0], baseGreen = pixel[1], baseRed = pixel[2];
+            float t = 0.16f;
+            if (d >= 0.5929f) {
+                t = 1.0f - std::fabs(std::sqrt(d) - 0.875f) * 8.0f;
+                if (hot) {
+                    t = 2.0f * t;
+                    if (t > 1.0f) {
+                        baseBlue = baseGreen = baseRed = 255.0f;
+                        pixel[3] = 0;
+                        t = 2.0f - t;
+                    }
+                }
+            }
+            const float a = t * strength;
+            const float b = 1.0f - a;
+            const float blue = b * baseBlue;
+            const float green = b * baseGreen;
+            const float red = b * baseRed;
+            pixel[0] = roundChannel(blue + a * ringBlue);
+            pixel[1] = roundChannel(green + a * ringGreen);
+            pixel[2] = roundChannel(red + a * ringRed);
+        }
+    }
+}
+
+QString StripAmpersands(const QString &text)
+{
+    QString result = text;
+    return result.remove(u'&');
+}
+
+QString MakeIdentifier(const QString &text)
+{
+    const auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
+    qsizetype start = 0;
+    while (start < text.size() && !isLetter(text.at(start)))
+        ++start;
+    QString result;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (i == start || isLetter(c) || (c >= u'0' && c <= u'9'))
+            result += c;
+    }
+    return result;
+}
 
 TBoardHighlight::TBoardHighlight(QObject *owner) : TControl(nullptr)
 {
     if (owner)
         Owner::SetOwner(this, owner);
+    SetBounds(x(), y(), 65, 65);
+    SetHighlightType(htSettings);
 }
 
-void TBoardHighlight::MouseEnter(TMessage &) {}
+TBoardHighlight::~TBoardHighlight() = default;
 
-void TBoardHighlight::MouseLeave(TMessage &) {}
+void TBoardHighlight::SetHighlightType(THighlightType value)
+{
+    if (highlightType_ == value)
+        return;
+    highlightType_ = value;
+    const TypeRow &row = typeRow(value);
+    ringColor_ = row.ringColor;
+    restStrength_ = row.rest;
+    warmStrength_ = row.warm;
+    hotStrength_ = row.hot;
+    update();
+}
 
-void TBoardHighlight::Click() {}
+void TBoardHighlight::SetTitle(const QString &value)
+{
+    if (title_ == value)
+        return;
+    title_ = value;
+    displayTitle_ = StripAmpersands(value);
+    nameStem_ = MakeIdentifier(value);
+    setAccessibleName(displayTitle_);
+}
+
+// A panel belongs to one highlight group: a circle of another group may not take it.
+void TBoardHighlight::SetRadioPanel(TRadioPanel *value)
+{
+    if (radioPanel_ == value)
+        return;
+    if (!value) {
+        radioPanel_ = nullptr;
+        return;
+    }
+    if (QWidget *parent = parentWidget()) {
+        for (QWidget *child : childControls(parent)) {
+            auto *other = qobject_cast<TBoardHighlight *>(child);
+            if (other && other != this && other->radioPanel_ == value &&
+                (other->title_ != title_ || other->highlightType_ != highlightType_))
+                return;
+        }
+    }
+    radioPanel_ = value;
+}
+
+void TBoardHighlight::SetRadioPanelDirect(TRadioPanel *value)
+{
+    if (radioPanel_ != value)
+        radioPanel_ = value;
+}
+
+const QImage &TBoardHighlight::ShownBitmap() const
+{
+    if (hovered_ && lit_)
+        return hotBitmap_;
+    if (hovered_ || lit_)
+        return warmBitmap_;
+    return restBitmap_;
+}
+
+bool TBoardHighlight::ParentIsBoardImage() const
+{
+    return isExactly(parentWidget(), "TBoardImage");
+}
+
+bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
+{
+    return isExactly(other, "TBoardHighlight") && other->parentWidget() == parentWidget() && other->title_ == title_ &&
+           other->highlightType_ == highlightType_;
+}
+
+QList<TBoardHighlight *> TBoardHighlight::Group() const
+{
+    QList<TBoardHighlight *> members;
+    if (!ParentIsBoardImage())
+        return members;
+    for (QWidget *child : childControls(parentWidget())) {
+        auto *circle = qobject_cast<TBoardHighlight *>(child);
+        if (circle == this || (circle && InGroupWith(circle)))
+            members.append(circle);
+    }
+    return members;
+}
+
+// What lies beneath the circle at its first paint: the board image's picture and the siblings painted
+// before it, so overlapping rings show through each other as they do on screen.
+QImage TBoardHighlight::Background() const
+{
+    QImage background(size(), QImage::Format_RGB32);
+    QWidget *parent = parentWidget();
+    background.fill(parent ? parent->palette().color(QPalette::Window) : palette().color(QPalette::Window));
+    if (!parent)
+        return background;
+    QPainter painter(&background);
+    painter.translate(-pos());
+    if (auto *board = qobject_cast<TBoardImage *>(parent))
+        if (TGraphic *graphic = board->Picture()->Graphic())
+            graphic->Draw(painter, board->PictureRect());
+    for (QWidget *child : childControls(parent)) {
+        if (child == this)
+            break;
+        auto *sibling = qobject_cast<TBoardHighlight *>(child);
+        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry()))
+            painter.drawImage(sibling->pos(), sibling->ShownBitmap());
+    }
+    return background;
+}
+
+void TBoardHighlight::RenderBitmaps()
+{
+    const QImage background = Background();
+    restBitmap_ = background.copy();
+    RenderRing(restBitmap_, restStrength_, ringColor_, false);
+    hotBitmap_ = background.copy();
+    RenderRing(hotBitmap_, hotStrength_, ringColor_, true);
+    warmBitmap_ = background.copy();
+    RenderRing(warmBitmap_, warmStrength_, ringColor_, false);
+}
+
+void TBoardHighlight::PrepareOnFirstPaint()
+{
+    RenderBitmaps();
+    if (ParentIsBoardImage()) {
+        boardMenu_ = static_cast<TBoardImage *>(parentWidget())->Menu();
+        RegisterInMenu();
+    } else {
+        boardMenu_ = nullptr;
+    }
+}
+
+void TBoardHighlight::paintEvent(QPaintEvent *)
+{
+    if (!firstPaintDone_) {
+        PrepareOnFirstPaint();
+        firstPaintDone_ = true;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), ShownBitmap());
+}
+
+void TBoardHighlight::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    TControl::mousePressEvent(event);
+}
+
+void TBoardHighlight::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    TControl::mouseReleaseEvent(event);
+    if (clicked)
+        Click();
+}
 
 void TBoardHighlight::Dispatch(TMessage &message)
 {
@@ -22,4 +295,247 @@ void TBoardHighlight::Dispatch(TMessage &message)
         MouseLeave(message);
     else
         TControl::Dispatch(message);
+}
+
+void TBoardHighlight::MouseEnter(TMessage &message)
+{
+    if (hovered_)
+        return;
+    hovered_ = true;
+    update();
+    if (createPopup_)
+        ShowPopup();
+    if (message.WParam == 1 || !ParentIsBoardImage())
+        return;
+    for (TBoardHighlight *member : Group())
+        SendMessage(member, CM_MOUSEENTER, 1, 0);
+}
+
+void TBoardHighlight::MouseLeave(TMessage &message)
+{
+    if (!hovered_)
+        return;
+    if (popup_ && !pinned_) {
+        if (OuterGeometryOf(popup_).contains(Screen::CursorPos())) {
+            popup_->SetCloseOnLeave(true);
+            PinGroup();
+        } else {
+            ClosePopup();
+        }
+    }
+    if (message.WParam == 1 || !ParentIsBoardImage())
+        return;
+    for (TBoardHighlight *member : Group())
+        SendMessage(member, CM_MOUSELEAVE, 1, 0);
+}
+
+void TBoardHighlight::Click()
+{
+    onClick_(this);
+    PinGroup();
+}
+
+void TBoardHighlight::PinGroup()
+{
+    if (popup_) {
+        pinned_ = true;
+        SetMenuChecked(true);
+    }
+    if (ParentIsBoardImage())
+        for (TBoardHighlight *member : Group())
+            member->PinPopup();
+}
+
+void TBoardHighlight::PinPopup()
+{
+    if (!popup_)
+        return;
+    pinned_ = true;
+    SetMenuChecked(true);
+    popup_->FocusPopup();
+}
+
+void TBoardHighlight::SetLit(bool value, bool propagate)
+{
+    lit_ = value;
+    raise();
+    update();
+    if (!propagate || !ParentIsBoardImage())
+        return;
+    QWidget *parent = parentWidget();
+    int i = 0;
+    int n = int(childControls(parent).size());
+    while (i < n) {
+        auto *member = qobject_cast<TBoardHighlight *>(childControls(parent).value(i));
+        if (member && member != this && InGroupWith(member)) {
+            member->SetLit(value, false); // moves it to the end; the next child slides into index i
+            --n;
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TBoardHighlight::ClearHover()
+{
+    hovered_ = false;
+    update();
+}
+
+void TBoardHighlight::ShowPopup()
+{
+    if (popup_) {
+        if (popup_->isHidden())
+            pinned_ = false;
+        popup_->ShowAgain();
+        return;
+    }
+    // One popup serves the group: another member may have built it already.
+    for (TBoardHighlight *member : Group())
+        if (member != this && member->popup_)
+            return;
+    pinned_ = false;
+    popup_ = TPopupForm::Build(this);
+}
+
+void TBoardHighlight::ClosePopup()
+{
+    if (popup_)
+        popup_->close();
+}
+
+void TBoardHighlight::PopupClose()
+{
+    SetMenuChecked(false);
+    if (popup_)
+        popup_->SetCloseOnLeave(false);
+    ClearHover();
+    if (ParentIsBoardImage())
+        for (TBoardHighlight *member : Group())
+            member->ClearHover();
+}
+
+void TBoardHighlight::PreviousClick()
+{
+    StepTour(-1);
+}
+
+void TBoardHighlight::NextClick()
+{
+    StepTour(+1);
+}
+
+void TBoardHighlight::DoneClick()
+{
+    ClosePopup();
+}
+
+// Next and Previous walk the title items of the circle's own type menu and wrap at both ends.
+void TBoardHighlight::StepTour(int direction)
+{
+    TMenuItem *item = TitleItem();
+    if (!item)
+        return;
+    TMenuItem *typeMenu = item->Parent();
+    const int count = typeMenu->Count();
+    TMenuItem *neighbour = typeMenu->Item((typeMenu->IndexOf(item) + direction + count) % count);
+    const TNotifyEvent action = neighbour->OnClick();
+    ClosePopup();
+    action(this);
+}
+
+QString TBoardHighlight::TypeMenuCaption(THighlightType type)
+{
+    return QString::fromLatin1(typeRow(type).caption);
+}
+
+void TBoardHighlight::RegisterInMenu()
+{
+    if (!boardMenu_)
+        return;
+    const TypeRow &row = typeRow(highlightType_);
+    const QString caption = QString::fromLatin1(row.caption);
+    TMenuItem *items = boardMenu_->Items();
+    QObject *owner = Owner::OwnerOf(boardMenu_);
+    if (!owner)
+        owner = boardMenu_;
+
+    TMenuItem *typeMenu = nullptr;
+    for (int i = 0; i < items->Count() && !typeMenu; ++i)
+        if (items->Item(i)->Caption() == caption)
+            typeMenu = items->Item(i);
+    if (typeMenu) {
+        for (int j = 0; j < typeMenu->Count(); ++j)
+            if (typeMenu->Item(j)->Caption() == title_)
+                return;
+    } else {
+        typeMenu = new TMenuItem(owner);
+        typeMenu->setObjectName(Owner::UniqueName(owner, QString::fromLatin1(row.menuStem)));
+        typeMenu->SetCaption(caption);
+        int place = items->Count();
+        for (int i = 0; i < items->Count(); ++i)
+            if (row.insertBefore.contains(items->Item(i)->Caption())) {
+                place = i;
+                break;
+            }
+        items->Insert(place, typeMenu);
+    }
+    if (title_.isEmpty())
+        return;
+    auto *item = new TMenuItem(owner);
+    // A title without letters leaves no stem; the item still needs a valid, unique name.
+    item->setObjectName(Owner::UniqueName(owner, nameStem_.isEmpty() ? QStringLiteral("TitleItem") : nameStem_));
+    item->SetCaption(title_);
+    TNotifyEvent click;
+    click.MethodName = QStringLiteral("MenuItemClick");
+    click.Handler = [circle = QPointer<TBoardHighlight>(this)](QObject *sender) {
+        if (circle)
+            circle->MenuItemClick(sender);
+    };
+    item->SetOnClick(click);
+    typeMenu->Add(item);
+}
+
+TMenuItem *TBoardHighlight::TitleItem() const
+{
+    if (!boardMenu_)
+        return nullptr;
+    const QString caption = TypeMenuCaption(highlightType_);
+    TMenuItem *items = boardMenu_->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+        TMenuItem *typeMenu = items->Item(i);
+        if (typeMenu->Caption() != caption)
+            continue;
+        for (int j = 0; j < typeMenu->Count(); ++j)
+            if (typeMenu->Item(j)->Caption() == title_)
+                return typeMenu->Item(j);
+    }
+    return nullptr;
+}
+
+void TBoardHighlight::SetMenuChecked(bool value)
+{
+    if (TMenuItem *item = TitleItem())
+        item->SetChecked(value);
+}
+
+void TBoardHighlight::MenuItemClick(QObject *sender)
+{
+    if (isExactly(sender, "TMenuItem") && static_cast<TMenuItem *>(sender)->Checked()) {
+        if (popup_)
+            ClosePopup();
+        else if (ParentIsBoardImage())
+            for (TBoardHighlight *member : Group())
+                if (member->popup_)
+                    member->MenuItemClick(sender);
+        return;
+    }
+    SendMessage(this, CM_MOUSEENTER, 0, 0);
+    PinGroup();
+    SendMessage(this, CM_MOUSELEAVE, 0, 0);
+}
+
+TPopupForm *TBoardHighlight::Popup() const
+{
+    return popup_;
 }

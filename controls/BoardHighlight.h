@@ -1,20 +1,144 @@
 #pragma once
 
 #include "Control.h"
+#include "RadioPanel.h"
 
-// A glowing circle over one part of the board. This is its outline so far: the board image drives
-// the guided tour through the three operations below.
+#include <QImage>
+#include <QPointer>
+
+#include "MainMenu.h"
+class TMenuItem;
+class TPopupForm;
+
+// The ring: pixels of 'image' inside the ellipse that fills it are blended toward the ring colour, at
+// strength S scaled by the ring's profile; the hot variant has a white core on the ring's middle radius.
+// Computed in single precision with halves rounded to even, so the result is the same on every machine.
+// An image narrower or lower than 2 pixels is left as it is.
+void RenderRing(QImage &image, float strength, TColor ringColor, bool hot);
+
+// "DC &Power" -> "DC Power".
+QString StripAmpersands(const QString &text);
+// "DC &Power" -> "DCPower": what is left after dropping everything before the first ASCII letter or "_"
+// and every later character that is not an ASCII letter, digit or "_".
+QString MakeIdentifier(const QString &text);
+
+// A glowing circle over one part of the board. Circles with the same title and type on one board image
+// form a highlight group and behave as one: hovering any member warms them all and opens the group's
+// popup; while that popup is the active window the whole group glows hot.
 class TBoardHighlight : public TControl
 {
     Q_OBJECT
+    Q_PROPERTY(bool CreatePopup READ CreatePopup WRITE SetCreatePopup)
+    Q_PROPERTY(THighlightType HighlightType READ HighlightType WRITE SetHighlightType)
+    Q_PROPERTY(TRadioPanel *RadioPanel READ RadioPanel WRITE SetRadioPanel)
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
 public:
-    explicit TBoardHighlight(QObject *owner = nullptr);
+    enum THighlightType
+    {
+        htOptions,
+        htSettings,
+        htCalibration
+    };
+    Q_ENUM(THighlightType)
 
-    // Mouse entry and leave as the circle handles them; WParam 0 means the circle's own.
+    explicit TBoardHighlight(QObject *owner = nullptr);
+    ~TBoardHighlight() override;
+
+    bool CreatePopup() const { return createPopup_; }
+    void SetCreatePopup(bool value) { createPopup_ = value; }
+    THighlightType HighlightType() const { return highlightType_; }
+    void SetHighlightType(THighlightType value);
+    TRadioPanel *RadioPanel() const { return radioPanel_; }
+    void SetRadioPanel(TRadioPanel *value);
+    void SetRadioPanelDirect(TRadioPanel *value);
+    QString Title() const { return title_; }
+    void SetTitle(const QString &value);
+    TNotifyEvent OnClick() const { return onClick_; }
+    void SetOnClick(const TNotifyEvent &value) { onClick_ = value; }
+
+    QString DisplayTitle() const { return displayTitle_; }
+    QString NameStem() const { return nameStem_; }
+    TColor RingColor() const { return ringColor_; }
+    float RestStrength() const { return restStrength_; }
+    float WarmStrength() const { return warmStrength_; }
+    float HotStrength() const { return hotStrength_; }
+    bool Hovered() const { return hovered_; }
+    bool Lit() const { return lit_; }
+    bool Pinned() const { return pinned_; }
+    void SetPinned(bool value) { pinned_ = value; }
+    bool FirstPaintDone() const { return firstPaintDone_; }
+    TPopupForm *Popup() const;
+    TMainMenu *BoardMenu() const { return boardMenu_; }
+    const QImage &RestBitmap() const { return restBitmap_; }
+    const QImage &WarmBitmap() const { return warmBitmap_; }
+    const QImage &HotBitmap() const { return hotBitmap_; }
+    // The bitmap the circle shows for its hovered and lit state.
+    const QImage &ShownBitmap() const;
+
+    // The circles that act with this one, in their parent's child order, this one included; empty when
+    // the parent is not a board image.
+    QList<TBoardHighlight *> Group() const;
+    bool InGroupWith(const TBoardHighlight *other) const;
+
+    // Mouse entry and leave; WParam 1 marks a re-send from another member of the group.
     virtual void MouseEnter(TMessage &message);
     virtual void MouseLeave(TMessage &message);
-    // What a mouse click on the circle does.
+    // A click on the circle: OnClick, then the group's popup is kept open.
     virtual void Click();
+    void PinGroup();
+    void PinPopup();
+    void SetLit(bool value, bool propagate);
+    void ClearHover();
+
+    // The popup window of the group (built here on first need) and the tour through the type menu.
+    void ShowPopup();
+    void PopupClose();
+    void PreviousClick();
+    void NextClick();
+    void DoneClick();
+
+    // The generated menus.
+    static QString TypeMenuCaption(THighlightType type);
+    void RegisterInMenu();
+    void SetMenuChecked(bool value);
+    TMenuItem *TitleItem() const;
+    void MenuItemClick(QObject *sender);
 
     void Dispatch(TMessage &message) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void RenderBitmaps();
+    void PrepareOnFirstPaint();
+    QImage Background() const;
+    bool ParentIsBoardImage() const;
+    void ClosePopup();
+    void StepTour(int direction);
+
+    QImage restBitmap_;
+    QImage hotBitmap_;
+    QImage warmBitmap_;
+    float restStrength_ = 0;
+    float hotStrength_ = 0;
+    float warmStrength_ = 0;
+    TColor ringColor_;
+    THighlightType highlightType_ = htOptions;
+    bool hovered_ = false;
+    QPointer<TPopupForm> popup_;
+    QString title_;
+    QString displayTitle_;
+    QString nameStem_;
+    QPointer<TMainMenu> boardMenu_;
+    bool firstPaintDone_ = false;
+    bool createPopup_ = true;
+    bool pinned_ = false;
+    QPointer<TRadioPanel> radioPanel_;
+    bool lit_ = false;
+    bool pressed_ = false;
+    TNotifyEvent onClick_;
 };

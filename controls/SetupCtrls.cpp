@@ -8,6 +8,8 @@
 #include "JPEGImage.h"
 #include "MainMenu.h"
 #include "MenuItem.h"
+#include "RadioPanel.h"
+#include "ThreeJumper.h"
 
 void RegisterSetupControls()
 {
@@ -18,4 +20,6 @@ void RegisterSetupControls()
     RegisterComponentClass<TMenuItem>(QStringLiteral("TMenuItem"));
     RegisterComponentClass<TBoardImage>(QStringLiteral("TBoardImage"));
     RegisterComponentClass<TBoardHighlight>(QStringLiteral("TBoardHighlight"));
+    RegisterComponentClass<TRadioPanel>(QStringLiteral("TRadioPanel"));
+    RegisterComponentClass<TThreeJumper>(QStringLiteral("TThreeJumper"));
 }

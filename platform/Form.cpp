@@ -8,8 +8,11 @@
 #include <QTimer>
 #include <QWindow>
 
-TForm::TForm(QWidget *parent) : QMainWindow(parent), client_(new QWidget(this)), font_(new TFont(this))
+TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
+    // Made here, not in the initialiser list: making children sends events that read the members.
+    client_ = new QWidget(this);
+    font_ = new TFont(this);
     client_->setObjectName(QStringLiteral("qt_client_area"));
     client_->setAutoFillBackground(true);
     setCentralWidget(client_);

@@ -36,7 +36,7 @@ class TForm : public QMainWindow, public TMessageHandler
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
     Q_PROPERTY(TNotifyEvent OnCreate READ OnCreate WRITE SetOnCreate)
 public:
-    explicit TForm(QWidget *parent = nullptr);
+    explicit TForm(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~TForm() override;
 
     QString Caption() const { return windowTitle(); }
@@ -93,8 +93,8 @@ private:
     void scheduleOuterBounds();
     void applyOuterBounds();
 
-    QWidget *client_;
-    TFont *font_;
+    QWidget *client_ = nullptr;
+    TFont *font_ = nullptr;
     TMainMenu *menu_ = nullptr;
     TColor color_ = Colors::clBtnFace;
     Vcl::TAlign align_ = Vcl::alNone;

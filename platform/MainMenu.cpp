@@ -4,7 +4,14 @@
 
 #include <QMenuBar>
 
-TMainMenu::TMainMenu(QObject *owner) : QObject(owner), items_(new TMenuItem(this)) {}
+#include "Owner.h"
+
+TMainMenu::TMainMenu(QObject *owner) : QObject(owner), items_(new TMenuItem)
+{
+    items_->setParent(this);
+    if (owner)
+        Owner::SetOwner(this, owner);
+}
 
 TMainMenu::~TMainMenu() = default;
 

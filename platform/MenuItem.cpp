@@ -1,11 +1,15 @@
 #include "MenuItem.h"
 
+#include "Owner.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QSignalBlocker>
 
 TMenuItem::TMenuItem(QObject *owner) : QObject(owner), action_(new QAction(this))
 {
+    if (owner)
+        Owner::SetOwner(this, owner);
     // A checkable action flips itself when chosen; here the check mark is the click handler's business.
     connect(action_, &QAction::triggered, this, [this] {
         if (action_->isCheckable()) {

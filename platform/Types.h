@@ -41,6 +41,22 @@ enum TWindowState
 };
 Q_ENUM_NS(TWindowState)
 
+enum TBevelCut
+{
+    bvNone,
+    bvLowered,
+    bvRaised,
+    bvSpace
+};
+Q_ENUM_NS(TBevelCut)
+
+enum TBorderStyle
+{
+    bsNone,
+    bsSingle
+};
+Q_ENUM_NS(TBorderStyle)
+
 enum TFontStyle
 {
     fsBold = 0x1,

@@ -174,6 +174,10 @@ void TestRichText::rendersHelpText()
     QCOMPARE(familyOf(*titleFormat), QStringLiteral("Verdana"));
     QCOMPARE(colourOf(*titleFormat), grey);
 
+    // An empty paragraph is as high as the format at its \par.
+    QCOMPARE(document.findBlockByNumber(1).charFormat().fontPointSize(), 16.0);
+    QCOMPARE(document.findBlockByNumber(3).charFormat().fontPointSize(), 12.0);
+
     const std::optional<QTextCharFormat> body = formatOf(document, "This program will help you configure");
     QVERIFY(body);
     QCOMPARE(body->fontWeight(), int(QFont::Normal));
@@ -195,7 +199,7 @@ void TestRichText::rendersHelpText()
     for (const auto &phrase : phrases) {
         const std::optional<QTextCharFormat> format = formatOf(document, phrase.phrase);
         QVERIFY2(format, phrase.phrase);
-        QCOMPARE(format->fontWeight(), int(phrase.int(bold ? QFont::Bold : QFont::Normal)));
+        QCOMPARE(format->fontWeight(), int(phrase.bold ? QFont::Bold : QFont::Normal));
         QCOMPARE(colourOf(*format), phrase.colour);
         QCOMPARE(format->fontPointSize(), 12.0);
     }
@@ -230,6 +234,7 @@ void TestRichText::readsCharacters_data()
     QTest::newRow("negative as 16 bits") << QByteArray("{\\rtf1 \\u-4064?}") << u"\uf020"_s;
     QTest::newRow("surrogate pair") << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << u"\U0001F600"_s;
     QTest::newRow("lone high surrogate") << QByteArray("{\\rtf1 \\u55357?x}") << u"\ufffdx"_s;
+    QTest::newRow("frame marks replaced") << QByteArray("{\\rtf1 \\u64976?\\u-559?x}") << u"\ufffd\ufffdx"_s;
     QTest::newRow("lone low surrogate") << QByteArray("{\\rtf1 \\u56832?x}") << u"\ufffdx"_s;
     QTest::newRow("starred destination") << QByteArray("{\\rtf1{\\*\\generator Riched20 10.0;}x}") << "x";
     QTest::newRow("hidden destinations")

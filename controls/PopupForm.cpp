@@ -1,0 +1,263 @@
+#include "PopupForm.h"
+
+#include "Anchors.h"
+#include "BoardHighlight.h"
+#include "BoardImage.h"
+#include "Owner.h"
+#include "RadioPanel.h"
+#include "Screen.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int DefaultMemoHeight = 58;
+constexpr int StatusHeight = 19;
+constexpr int ButtonWidth = 58;
+constexpr int ButtonHeight = 25;
+
+// The frame the window manager gave the last popup: the best guess for the next one before it is framed.
+QMargins lastKnownFrame;
+
+} // namespace
+
+TPopupLayout PopupLayout(QSize client, int memoHeight)
+{
+    const int cw = client.width();
+    const int ch = client.height();
+    TPopupLayout layout;
+    layout.status = QRect(0, ch - StatusHeight, cw, StatusHeight);
+    layout.previous = QRect(6, ch - 44, ButtonWidth, ButtonHeight);
+    layout.next = QRect((cw - ButtonWidth) / 2, ch - 44, ButtonWidth, ButtonHeight);
+    layout.done = QRect(cw - 64, ch - 44, ButtonWidth, ButtonHeight);
+    layout.memo = QRect(6, layout.done.top() - 6 - memoHeight, cw - 12, memoHeight);
+    return layout;
+}
+
+QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins frame)
+{
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    QSize client = hasPanel ? QSize(panelSize.width(), panelSize.height() + 32 + memoHeight + StatusHeight)
+                            : QSize(194 - frameWidth, DefaultMemoHeight + 64 + StatusHeight - frameHeight);
+    return client.expandedTo(
+        QSize(TPopupForm::MinimumOuterWidth - frameWidth, TPopupForm::MinimumOuterHeight - frameHeight));
+}
+
+TPopupForm::TPopupForm(TBoardHighlight *circle)
+    : TForm(circle->window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowCloseButtonHint),
+      ownerCircle_(circle)
+{
+    Owner::SetOwner(this, circle);
+    setObjectName(QStringLiteral("PopupForm"));
+}
+
+TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
+{
+    auto *popup = new TPopupForm(circle);
+    TRadioPanel *panel = circle->RadioPanel();
+    QWidget *board = circle->parentWidget();
+    int memoHeight = DefaultMemoHeight;
+    QSize panelSize;
+    QPoint placement; // in the coordinates of the board image's parent, the main window's client area
+    if (panel) {
+        memoHeight = panel->MemoHeight();
+        popup->onActivate_ = panel->OnActivate();
+        popup->onDeactivate_ = panel->OnDeactivate();
+        const QPoint designed = panel->pos();
+        panel->SetBounds(0, 0, panel->Width(), panel->Height());
+        panelSize = panel->size();
+        panel->setParent(popup->ClientWidget());
+        panel->setVisible(true);
+        panel->SetAnchors(panel->FinalAnchors());
+        panel->SetInPopup(true);
+        popup->focusTarget_ = panel;
+        if (qstrcmp(board ? board->metaObject()->className() : "", "TBoardImage") == 0) {
+            const auto *image = static_cast<TBoardImage *>(board);
+            placement = QPoint(image->Left() - image->DesignLeft(), image->Top() - image->DesignTop()) + designed;
+        } else if (board) {
+            placement = board->pos();
+        }
+    } else if (board) {
+        placement = QPoint(board->x(), board->y() + board->height() + 38);
+    }
+    popup->SetCaption(circle->DisplayTitle());
+    popup->assumedFrame_ = lastKnownFrame;
+    const QSize client = PopupClientSize(panel, panelSize, memoHeight, popup->assumedFrame_);
+    popup->resize(client);
+    popup->setMinimumSize(client);
+    // The controls are placed against the final client area, before the window's layout has run.
+    popup->ClientWidget()->setGeometry(QRect(QPoint(0, 0), client));
+    popup->tag_ = int(circle->HighlightType());
+    // The designed place is in the main window's client area; the popup is a window of its own and needs
+    // the same place on the screen, wherever the main window is.
+    QWidget *area = board ? board->parentWidget() : nullptr;
+    popup->move(area ? area->mapToGlobal(placement) : placement);
+    popup->placeControls(memoHeight);
+    if (panel) {
+        panel->SetPopupMemo(popup->memo_);
+        AnchorChild(panel, panel->FinalAnchors());
+    } else {
+        popup->focusTarget_ = popup->doneButton_;
+    }
+    popup->keepOnScreen();
+    popup->show();
+    popup->FocusPopup();
+    return popup;
+}
+
+void TPopupForm::placeControls(int memoHeight)
+{
+    QWidget *client = ClientWidget();
+    const TPopupLayout layout = PopupLayout(client->size(), memoHeight);
+    using namespace Vcl;
+
+    status_ = new QStatusBar(client);
+    status_->setObjectName(QStringLiteral("PopupStatus"));
+    status_->setGeometry(layout.status);
+    AnchorChild(status_, akLeft | akRight | akBottom);
+
+    const auto button = [&](const char *name, const QString &text, const QRect &box, TAnchors anchors,
+                            void (TBoardHighlight::*step)()) {
+        auto *pushButton = new QPushButton(text, client);
+        pushButton->setObjectName(QLatin1String(name));
+        pushButton->setAccessibleName(text);
+        pushButton->setGeometry(box);
+        AnchorChild(pushButton, anchors);
+        connect(pushButton, &QPushButton::clicked, this, [this, step] {
+            if (ownerCircle_)
+                (ownerCircle_.data()->*step)();
+        });
+        return pushButton;
+    };
+    button("PreviousButton", QStringLiteral("Previous"), layout.previous, akLeft | akBottom,
+           &TBoardHighlight::PreviousClick);
+    button("NextButton", QStringLiteral("Next"), layout.next, akBottom, &TBoardHighlight::NextClick);
+    doneButton_ =
+        button("DoneButton", QStringLiteral("Done"), layout.done, akRight | akBottom, &TBoardHighlight::DoneClick);
+
+    memo_ = new QPlainTextEdit(client);
+    memo_->setObjectName(QStringLiteral("StatusMemo"));
+    memo_->setAccessibleName(windowTitle());
+    memo_->setReadOnly(true);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setGeometry(layout.memo);
+    AnchorChild(memo_, akLeft | akTop | akRight | akBottom);
+    if (ownerCircle_ && ownerCircle_->RadioPanel())
+        memo_->setPlainText(ownerCircle_->RadioPanel()->Lines().join(u'\n'));
+}
+
+// The whole window stays on the screen: pushed left or up to end at the far edge, never past the near one.
+void TPopupForm::keepOnScreen()
+{
+    const QSize screen = Screen::Size();
+    const QMargins frame = frameKnown_ ? FrameMarginsOf(this) : assumedFrame_;
+    const QSize outer = size().grownBy(frame);
+    QPoint corner = pos();
+    if (corner.x() < 0)
+        corner.setX(0);
+    else if (corner.x() + outer.width() > screen.width())
+        corner.setX(screen.width() - outer.width());
+    if (corner.y() < 0)
+        corner.setY(0);
+    else if (corner.y() + outer.height() > screen.height())
+        corner.setY(screen.height() - outer.height());
+    if (corner != pos())
+        move(corner);
+}
+
+// Once the window manager has framed the popup, its real frame replaces the guess made when it was built.
+void TPopupForm::fitToFrame()
+{
+    if (frameKnown_ || !isVisible() || !windowHandle())
+        return;
+    const QMargins frame = FrameMarginsOf(this);
+    if (frame.isNull())
+        return;
+    frameKnown_ = true;
+    lastKnownFrame = frame;
+    if (frame == assumedFrame_)
+        return;
+    const QSize minimumOuter(MinimumOuterWidth, MinimumOuterHeight);
+    const QSize client = size().grownBy(assumedFrame_).expandedTo(minimumOuter).shrunkBy(frame);
+    const QSize wanted = minimumSize().grownBy(assumedFrame_).expandedTo(minimumOuter).shrunkBy(frame);
+    setMinimumSize(wanted.expandedTo(minimumSize()).boundedTo(wanted));
+    if (client != size())
+        resize(client);
+    keepOnScreen();
+}
+
+void TPopupForm::ShowAgain()
+{
+    show();
+    raise();
+    FocusPopup();
+}
+
+void TPopupForm::FocusPopup()
+{
+    raise();
+    activateWindow();
+    if (focusTarget_)
+        focusTarget_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TPopupForm::Dispatch(TMessage &message)
+{
+    if (message.Msg == WM_ACTIVATE) {
+        const bool active = (message.WParam & 0xFFFF) != WA_INACTIVE;
+        if (ownerCircle_)
+            ownerCircle_->SetLit(active, true);
+        if (active)
+            onActivate_(this);
+        else
+            onDeactivate_(this);
+        message.Result = 0;
+        return;
+    }
+    if (message.Msg == CM_MOUSELEAVE && closeOnLeave_ && !OuterGeometryOf(this).contains(Screen::CursorPos())) {
+        close();
+        return;
+    }
+    TForm::Dispatch(message);
+}
+
+bool TPopupForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Leave: {
+        TMessage message{CM_MOUSELEAVE, 0, 0, 0};
+        Dispatch(message);
+        break;
+    }
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        if (!frameKnown_)
+            QTimer::singleShot(0, this, [this] { fitToFrame(); });
+        break;
+    case QEvent::KeyPress:
+        // Esc closes the popup, as Done does.
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return TForm::event(event);
+}
+
+void TPopupForm::closeEvent(QCloseEvent *event)
+{
+    if (ownerCircle_)
+        ownerCircle_->PopupClose();
+    event->accept();
+}

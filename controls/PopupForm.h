@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
+
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class TBoardHighlight;
+
+// Where the popup's controls go, for a client area of the given size (memoHeight: the memo's height).
+struct TPopupLayout
+{
+    QRect status;
+    QRect previous;
+    QRect next;
+    QRect done;
+    QRect memo;
+};
+TPopupLayout PopupLayout(QSize client, int memoHeight);
+
+// The client size the popup wants: the panel's size plus room for memo, buttons and status bar, or the
+// fixed outer size of a popup without a panel. Both are then raised to the smallest outer size allowed.
+QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins frame);
+
+// A highlight group's popup: a stay-on-top tool window with the group's info panel, its text in a memo,
+// Previous, Next and Done buttons for the tour, and a status bar. Built once, hidden when closed.
+class TPopupForm : public TForm
+{
+    Q_OBJECT
+public:
+    static constexpr int MinimumOuterWidth = 194;
+    static constexpr int MinimumOuterHeight = 122;
+
+    // Builds and shows the popup for the circle, which owns it.
+    static TPopupForm *Build(TBoardHighlight *circle);
+
+    TBoardHighlight *OwnerCircle() const { return ownerCircle_; }
+    bool CloseOnLeave() const { return closeOnLeave_; }
+    void SetCloseOnLeave(bool value) { closeOnLeave_ = value; }
+    int Tag() const { return tag_; }
+    QStatusBar *PopupStatus() const { return status_; }
+    QPlainTextEdit *Memo() const { return memo_; }
+
+    // Shows a built popup again, in front, where it was.
+    void ShowAgain();
+    // Gives the popup the input focus, which makes it the active window.
+    void FocusPopup();
+
+    void Dispatch(TMessage &message) override;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    explicit TPopupForm(TBoardHighlight *circle);
+    void placeControls(int memoHeight);
+    void keepOnScreen();
+    void fitToFrame();
+
+    QPointer<TBoardHighlight> ownerCircle_;
+    bool closeOnLeave_ = false;
+    int tag_ = 0;
+    QStatusBar *status_ = nullptr;
+    QPlainTextEdit *memo_ = nullptr;
+    QPushButton *doneButton_ = nullptr;
+    QPointer<QWidget> focusTarget_;
+    TNotifyEvent onActivate_;
+    TNotifyEvent onDeactivate_;
+    // The size and place wanted for the outer frame, made exact once the window manager has framed the
+    // window and its frame's size is known.
+    QSize wantedOuterMinimum_;
+    QMargins assumedFrame_;
+    bool frameKnown_ = false;
+};

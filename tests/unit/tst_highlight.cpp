@@ -1,0 +1,493 @@
+// Highlight circles on a board image: groups, hover, pinning, lighting, panel links, the generated
+// menus, the popup window and the guided tour.
+#include "Bitmap.h"
+#include "BoardHighlight.h"
+#include "BoardImage.h"
+#include "Form.h"
+#include "MainMenu.h"
+#include "MenuItem.h"
+#include "Owner.h"
+#include "Picture.h"
+#include "PopupForm.h"
+#include "RadioPanel.h"
+#include "Screen.h"
+#include "SetupCtrls.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+
+using HT = TBoardHighlight::THighlightType;
+
+namespace {
+
+// A window with a board image, a menu bar "&File" "&Help", and circles added by the test.
+struct Board
+{
+    TForm form;
+    TBoardImage *image;
+    TMainMenu *menu;
+
+    explicit Board(const QStringList &menuBar = {"&File", "&Help"})
+    {
+        form.setObjectName(QStringLiteral("BoardForm"));
+        image = new TBoardImage(&form);
+        image->setObjectName(QStringLiteral("Image"));
+        image->setParent(form.ClientWidget());
+        image->SetCenterOnForm(false);
+        image->SetBounds(10, 10, 400, 300);
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSize(400, 300);
+        bitmap->Image().fill(QColor(100, 100, 100));
+        image->Picture()->SetGraphic(std::move(bitmap));
+        menu = new TMainMenu(&form);
+        for (const QString &caption : menuBar) {
+            auto *item = new TMenuItem(&form);
+            item->SetCaption(caption);
+            menu->Items()->Add(item);
+        }
+        form.SetMenu(menu);
+        image->SetMenu(menu);
+    }
+
+    TBoardHighlight *circle(const QString &name, const QRect &box, const QString &title,
+                            HT type = TBoardHighlight::htOptions, TRadioPanel *panel = nullptr)
+    {
+        auto *circle = new TBoardHighlight(&form);
+        circle->setObjectName(name);
+        circle->setParent(image);
+        circle->SetBounds(box.x(), box.y(), box.width(), box.height());
+        circle->SetHighlightType(type);
+        circle->SetTitle(title);
+        circle->SetRadioPanel(panel);
+        return circle;
+    }
+
+    TRadioPanel *panel(const QString &name, const QRect &box, const QString &text)
+    {
+        auto *panel = new TRadioPanel(&form);
+        panel->setObjectName(name);
+        panel->setParent(form.ClientWidget());
+        panel->SetBounds(box.x(), box.y(), box.width(), box.height());
+        panel->SetLines({text});
+        return panel;
+    }
+
+    void show()
+    {
+        form.resize(800, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(std::ranges::all_of(image->findChildren<TBoardHighlight *>(),
+                                        [](TBoardHighlight *c) { return c->FirstPaintDone(); }));
+    }
+
+    QStringList bar() const
+    {
+        QStringList captions;
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            captions << menu->Items()->Item(i)->Caption();
+        return captions;
+    }
+
+    TMenuItem *typeMenu(const QString &caption) const
+    {
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            if (menu->Items()->Item(i)->Caption() == caption)
+                return menu->Items()->Item(i);
+        return nullptr;
+    }
+
+    QStringList items(const QString &caption) const
+    {
+        QStringList result;
+        if (TMenuItem *type = typeMenu(caption))
+            for (int i = 0; i < type->Count(); ++i)
+                result << type->Item(i)->Caption() + u'=' + type->Item(i)->objectName();
+        return result;
+    }
+};
+
+void enter(TBoardHighlight *circle, quintptr wParam = 0)
+{
+    SendMessage(circle, CM_MOUSEENTER, wParam, 0);
+}
+
+void leave(TBoardHighlight *circle, quintptr wParam = 0)
+{
+    SendMessage(circle, CM_MOUSELEAVE, wParam, 0);
+}
+
+QList<TPopupForm *> popupsOf(const Board &board)
+{
+    QList<TPopupForm *> popups;
+    for (auto *circle : board.image->findChildren<TBoardHighlight *>())
+        if (circle->Popup())
+            popups << circle->Popup();
+    return popups;
+}
+
+} // namespace
+
+class TestHighlight : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterSetupControls(); }
+    void init()
+    {
+        Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        Screen::SetSizeOverride(std::nullopt);
+    }
+
+    void newCircleDefaults()
+    {
+        TBoardHighlight circle;
+        QCOMPARE(circle.size(), QSize(65, 65));
+        QCOMPARE(circle.HighlightType(), TBoardHighlight::htSettings);
+        QCOMPARE(circle.RingColor(), TColor{0x0000FFFF});
+        QVERIFY(circle.CreatePopup());
+        QCOMPARE(circle.RestStrength(), 0.5f);
+        QCOMPARE(circle.WarmStrength(), 0.75f);
+        QCOMPARE(circle.HotStrength(), 1.0f);
+        circle.SetHighlightType(TBoardHighlight::htOptions);
+        QCOMPARE(circle.RingColor(), TColor{0x00FF0000});
+        QCOMPARE(circle.RestStrength(), 0.25f);
+        QCOMPARE(circle.WarmStrength(), 0.5f);
+    }
+
+    void groupRule_data()
+    {
+        QTest::addColumn<QString>("otherTitle");
+        QTest::addColumn<int>("otherType");
+        QTest::addColumn<bool>("sameGroup");
+        QTest::newRow("same title and type") << "USB &Upstream" << int(TBoardHighlight::htOptions) << true;
+        QTest::newRow("without the ampersand") << "USB Upstream" << int(TBoardHighlight::htOptions) << false;
+        QTest::newRow("other letter case") << "usb &upstream" << int(TBoardHighlight::htOptions) << false;
+        QTest::newRow("other type") << "USB &Upstream" << int(TBoardHighlight::htSettings) << false;
+    }
+
+    void groupRule()
+    {
+        QFETCH(QString, otherTitle);
+        QFETCH(int, otherType);
+        QFETCH(bool, sameGroup);
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "USB &Upstream");
+        auto *b = board.circle("B", {50, 0, 40, 40}, otherTitle, HT(otherType));
+        QCOMPARE(a->InGroupWith(b), sameGroup);
+        QCOMPARE(a->Group().size(), sameGroup ? 2 : 1);
+    }
+
+    void enteringOneMemberWarmsTheGroupAndBuildsOnePopup()
+    {
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "DC &Power");
+        auto *other = board.circle("O", {50, 0, 40, 40}, "Other");
+        auto *b = board.circle("B", {100, 0, 40, 40}, "DC &Power");
+        auto *c = board.circle("C", {150, 0, 40, 40}, "DC &Power");
+        board.show();
+        b->SetCreatePopup(false);
+        enter(b);
+        QVERIFY(a->Hovered() && b->Hovered() && c->Hovered());
+        QVERIFY(!other->Hovered());
+        // The entered member may not build one, so the first member in child order that may does.
+        QCOMPARE(popupsOf(board).size(), 1);
+        QVERIFY(a->Popup() && !c->Popup());
+        QVERIFY(a->Popup()->isVisible());
+        QCOMPARE(a->Popup()->windowTitle(), QStringLiteral("DC Power"));
+        QVERIFY(b->ShownBitmap() != b->RestBitmap());
+    }
+
+    void aResentEntryOrLeaveIsNotSentOn()
+    {
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "T");
+        auto *b = board.circle("B", {50, 0, 40, 40}, "T");
+        board.show();
+        a->SetCreatePopup(false);
+        b->SetCreatePopup(false);
+        enter(a, 1);
+        QVERIFY(a->Hovered());
+        QVERIFY(!b->Hovered());
+    }
+
+    void leavingTestsTheCursorAgainstThePopup_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("inside") << "inside" << true;
+        QTest::newRow("top-left corner, inclusive") << "topleft" << true;
+        QTest::newRow("on the right edge") << "right" << false;
+        QTest::newRow("on the bottom edge") << "bottom" << false;
+        QTest::newRow("elsewhere") << "outside" << false;
+    }
+
+    void leavingTestsTheCursorAgainstThePopup()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, staysOpen);
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
+        auto *b = board.circle("B", {50, 0, 40, 40}, "&Grp");
+        board.show();
+        enter(a);
+        TPopupForm *popup = a->Popup();
+        QVERIFY(popup);
+        const QRect outer = OuterGeometryOf(popup);
+        const QPoint cursor = where == "inside"    ? outer.center()
+                              : where == "topleft" ? outer.topLeft()
+                              : where == "right"   ? QPoint(outer.x() + outer.width(), outer.center().y())
+                              : where == "bottom"  ? QPoint(outer.center().x(), outer.y() + outer.height())
+                                                   : outer.bottomRight() + QPoint(50, 50);
+        Screen::SetCursorPosOverride(cursor);
+        // Leaving the member that does not own the popup acts on it through the re-send.
+        leave(b);
+        QCOMPARE(popup->isVisible(), staysOpen);
+        QCOMPARE(popup->CloseOnLeave(), staysOpen);
+        QCOMPARE(a->Pinned(), staysOpen);
+        QCOMPARE(a->TitleItem()->Checked(), staysOpen);
+        QCOMPARE(a->Hovered(), staysOpen);
+        QCOMPARE(b->Hovered(), staysOpen);
+        if (staysOpen) {
+            // Leaving the popup then closes it.
+            Screen::SetCursorPosOverride(outer.bottomRight() + QPoint(5, 5));
+            SendMessage(popup, CM_MOUSELEAVE);
+            QVERIFY(!popup->isVisible());
+            QVERIFY(!a->Hovered() && !b->Hovered());
+            QVERIFY(!a->TitleItem()->Checked());
+        }
+    }
+
+    void aClickKeepsThePopupUntilDone()
+    {
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
+        board.show();
+        enter(a);
+        QTest::mouseClick(a, Qt::LeftButton);
+        leave(a);
+        QVERIFY(a->Popup()->isVisible());
+        QVERIFY(a->Pinned());
+        QVERIFY(a->TitleItem()->Checked());
+        QTRY_VERIFY(a->Lit());
+        QCOMPARE(a->ShownBitmap(), a->HotBitmap());
+        a->Popup()->findChild<QPushButton *>(QStringLiteral("DoneButton"))->click();
+        QVERIFY(!a->Popup()->isVisible());
+        QVERIFY(!a->TitleItem()->Checked());
+        QVERIFY(!a->Hovered());
+        QTRY_VERIFY(!a->Lit());
+        QCOMPARE(a->ShownBitmap(), a->RestBitmap());
+        // Shown again on the next hover, unpinned, where it was.
+        const QPoint where = a->Popup()->pos();
+        enter(a);
+        QVERIFY(a->Popup()->isVisible());
+        QVERIFY(!a->Pinned());
+        QCOMPARE(a->Popup()->pos(), where);
+    }
+
+    void lightingBringsTheGroupToTheFront()
+    {
+        Board board;
+        auto *a1 = board.circle("A1", {0, 0, 40, 40}, "A");
+        auto *b = board.circle("B", {20, 0, 40, 40}, "B");
+        auto *a2 = board.circle("A2", {40, 0, 40, 40}, "A");
+        auto *c = board.circle("C", {60, 0, 40, 40}, "C");
+        a2->SetLit(true, true);
+        QList<QWidget *> order;
+        for (QObject *child : board.image->children())
+            if (child->isWidgetType())
+                order << static_cast<QWidget *>(child);
+        QCOMPARE(order, (QList<QWidget *>{b, c, a2, a1}));
+        QVERIFY(a1->Lit() && a2->Lit() && !b->Lit() && !c->Lit());
+    }
+
+    void aPanelBelongsToOneGroup()
+    {
+        Board board;
+        TRadioPanel *panel = board.panel("P", {0, 0, 100, 9}, "text");
+        auto *first = board.circle("First", {0, 0, 40, 40}, "One", TBoardHighlight::htOptions, panel);
+        auto *stranger = board.circle("Stranger", {50, 0, 40, 40}, "Two");
+        auto *member = board.circle("Member", {100, 0, 40, 40}, "One");
+        stranger->SetRadioPanel(panel);
+        QCOMPARE(stranger->RadioPanel(), nullptr);
+        member->SetRadioPanel(panel);
+        QCOMPARE(member->RadioPanel(), panel);
+        QCOMPARE(first->RadioPanel(), panel);
+    }
+
+    void menusTakeTheirPlaceBeforeHelp()
+    {
+        Board board({"&File", "&Help"});
+        board.circle("S", {0, 0, 40, 40}, "&Jumpers", TBoardHighlight::htSettings);
+        board.circle("K", {50, 0, 40, 40}, "&Gain", TBoardHighlight::htCalibration);
+        board.circle("O", {100, 0, 40, 40}, "DC &Power", TBoardHighlight::htOptions);
+        board.circle("O2", {150, 0, 40, 40}, "DC &Power", TBoardHighlight::htOptions);
+        board.circle("O3", {200, 0, 40, 40}, "DC &Power", TBoardHighlight::htSettings);
+        board.show();
+        QCOMPARE(board.bar(), QStringList({"&File", "&Settings", "&Calibration", "&Options", "&Help"}));
+        QCOMPARE(board.typeMenu("&Settings")->objectName(), QStringLiteral("Settings1"));
+        QCOMPARE(board.items("&Options"), QStringList({"DC &Power=DCPower1"}));
+        // The same title with another type gets its own item in its own menu.
+        QCOMPARE(board.items("&Settings"), QStringList({"&Jumpers=Jumpers1", "DC &Power=DCPower2"}));
+    }
+
+    void menusInsertionCases_data()
+    {
+        QTest::addColumn<QStringList>("bar");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("calibration between settings and help")
+            << QStringList{"&File", "&Settings", "&Help"} << int(TBoardHighlight::htCalibration)
+            << QStringList{"&File", "&Settings", "&Calibration", "&Help"};
+        QTest::newRow("settings before options")
+            << QStringList{"&File", "&Options", "&Help"} << int(TBoardHighlight::htSettings)
+            << QStringList{"&File", "&Settings", "&Options", "&Help"};
+        QTest::newRow("no help: at the end")
+            << QStringList{"&File"} << int(TBoardHighlight::htOptions) << QStringList{"&File", "&Options"};
+    }
+
+    void menusInsertionCases()
+    {
+        QFETCH(QStringList, bar);
+        QFETCH(int, type);
+        QFETCH(QStringList, expected);
+        Board board(bar);
+        board.circle("X", {0, 0, 40, 40}, "X", HT(type));
+        board.show();
+        QCOMPARE(board.bar(), expected);
+    }
+
+    void itemNamesTakeTheSmallestFreeNumber()
+    {
+        Board board;
+        auto *taken = new QObject(&board.form);
+        taken->setObjectName(QStringLiteral("DCPower1"));
+        Owner::SetOwner(taken, &board.form);
+        board.circle("A", {0, 0, 40, 40}, "DC &Power");
+        board.circle("B", {50, 0, 40, 40}, "12 34");
+        board.circle("C", {100, 0, 40, 40}, "");
+        board.show();
+        // A title without letters still gets a valid name; an empty title gets no item.
+        QCOMPARE(board.items("&Options"), QStringList({"DC &Power=DCPower2", "12 34=TitleItem1"}));
+    }
+
+    void titleItemsOpenAndCloseTheGroupsPopup()
+    {
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
+        auto *b = board.circle("B", {50, 0, 40, 40}, "&Grp");
+        board.show();
+        TMenuItem *item = a->TitleItem();
+        item->Action()->trigger();
+        QVERIFY(a->Popup() && a->Popup()->isVisible());
+        QVERIFY(item->Checked());
+        QVERIFY(a->Pinned());
+        // The item is bound to the first member; the popup may belong to another member: both close.
+        item->Action()->trigger();
+        QVERIFY(!a->Popup()->isVisible());
+        QVERIFY(!item->Checked());
+        QVERIFY(!b->Hovered());
+    }
+
+    void popupSizesAndLayout()
+    {
+        Board board;
+        TRadioPanel *tall = board.panel("Tall", {289, 352, 304, 73}, "power text");
+        TRadioPanel *strip = board.panel("Strip", {-56, 136, 177, 9}, "strip text");
+        auto *a = board.circle("A", {0, 0, 40, 40}, "Tall", TBoardHighlight::htOptions, tall);
+        auto *b = board.circle("B", {50, 0, 40, 40}, "Strip", TBoardHighlight::htOptions, strip);
+        auto *c = board.circle("C", {100, 0, 40, 40}, "Bare");
+        board.show();
+        for (TBoardHighlight *circle : {a, b, c}) {
+            enter(circle);
+            QVERIFY(circle->Popup());
+            QTRY_VERIFY(circle->Popup()->isActiveWindow());
+        }
+
+        TPopupForm *popup = a->Popup();
+        QCOMPARE(popup->ClientWidget()->size(), QSize(304, 73 + 32 + 58 + 19));
+        const TPopupLayout layout = PopupLayout(QSize(304, 182), 58);
+        QCOMPARE(layout.memo, QRect(6, 74, 292, 58));
+        QCOMPARE(layout.next, QRect(123, 138, 58, 25));
+        QCOMPARE(popup->findChild<QPlainTextEdit *>(QStringLiteral("StatusMemo"))->geometry(), layout.memo);
+        QCOMPARE(popup->findChild<QPushButton *>(QStringLiteral("PreviousButton"))->geometry(), layout.previous);
+        QCOMPARE(popup->findChild<QPushButton *>(QStringLiteral("NextButton"))->geometry(), layout.next);
+        QCOMPARE(popup->findChild<QPushButton *>(QStringLiteral("DoneButton"))->geometry(), layout.done);
+        QCOMPARE(popup->PopupStatus()->geometry(), layout.status);
+        QCOMPARE(popup->Memo()->toPlainText(), QStringLiteral("power text"));
+        QCOMPARE(tall->parentWidget(), popup->ClientWidget());
+        QCOMPARE(tall->geometry(), QRect(0, 0, 304, 73));
+        QVERIFY(tall->isVisible() && tall->InPopup());
+        QCOMPARE(tall->PopupMemo(), popup->Memo());
+        // Placed where the panel was laid out on the window's client area, on the screen.
+        QCOMPARE(popup->pos(), board.form.ClientWidget()->mapToGlobal(QPoint(289, 352)));
+        QCOMPARE(popup->Tag(), int(TBoardHighlight::htOptions));
+
+        // A narrow panel: 194 wide outside, never smaller than its first size.
+        const QMargins frame = FrameMarginsOf(b->Popup());
+        QCOMPARE(OuterGeometryOf(b->Popup()).width(), 194);
+        QCOMPARE(b->Popup()->height(), qMax(118, 122 - frame.top() - frame.bottom()));
+        QCOMPARE(b->Popup()->minimumSize(), b->Popup()->size());
+
+        // Without a panel: 194 by 141 outside, below the board image, with the focus on Done.
+        QCOMPARE(OuterGeometryOf(c->Popup()).size(), QSize(194, 141));
+        QCOMPARE(c->Popup()->pos(), board.form.ClientWidget()->mapToGlobal(QPoint(10, 10 + 300 + 38)));
+        QCOMPARE(QApplication::focusWidget(), c->Popup()->findChild<QPushButton *>(QStringLiteral("DoneButton")));
+        QCOMPARE(c->Popup()->Memo()->height(), 58);
+    }
+
+    void popupsStayOnTheScreen()
+    {
+        Board board;
+        TRadioPanel *right = board.panel("Right", {950, 650, 200, 9}, "x");
+        TRadioPanel *left = board.panel("Left", {-900, -900, 200, 9}, "y");
+        auto *a = board.circle("A", {0, 0, 40, 40}, "Right", TBoardHighlight::htOptions, right);
+        auto *b = board.circle("B", {50, 0, 40, 40}, "Left", TBoardHighlight::htOptions, left);
+        board.show();
+        Screen::SetSizeOverride(QSize(1000, 700));
+        enter(a);
+        enter(b);
+        const QRect outer = OuterGeometryOf(a->Popup());
+        QVERIFY(outer.right() + 1 <= 1000 && outer.bottom() + 1 <= 700);
+        QVERIFY(outer.right() + 1 == 1000 || outer.bottom() + 1 == 700);
+        QCOMPARE(b->Popup()->pos(), QPoint(0, 0));
+    }
+
+    void nextAndPreviousWalkTheTypeMenuAndWrap()
+    {
+        Board board;
+        auto *one = board.circle("One", {0, 0, 40, 40}, "&One");
+        auto *two = board.circle("Two", {50, 0, 40, 40}, "&Two");
+        auto *three = board.circle("Three", {100, 0, 40, 40}, "T&hree");
+        auto *solo = board.circle("Solo", {150, 0, 40, 40}, "&Solo", TBoardHighlight::htSettings);
+        board.show();
+        const auto open = [](TBoardHighlight *circle) {
+            return circle->Popup() && circle->Popup()->isVisible() && circle->Pinned() &&
+                   circle->TitleItem()->Checked();
+        };
+        one->MenuItemClick(one);
+        QVERIFY(open(one));
+        one->NextClick();
+        QVERIFY(open(two));
+        QVERIFY(!one->Popup()->isVisible() && !one->TitleItem()->Checked());
+        two->NextClick();
+        three->NextClick();
+        QVERIFY(open(one)); // wrapped
+        one->PreviousClick();
+        QVERIFY(open(three)); // wrapped back
+        three->DoneClick();
+        QVERIFY(!three->Popup()->isVisible());
+        QVERIFY(!three->TitleItem()->Checked());
+
+        solo->MenuItemClick(solo);
+        solo->NextClick();
+        QVERIFY(open(solo)); // a one-item menu reopens the same popup, kept
+        solo->PreviousClick();
+        QVERIFY(open(solo));
+    }
+};
+
+QTEST_MAIN(TestHighlight)
+#include "tst_highlight.moc"
