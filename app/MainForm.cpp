@@ -2,6 +2,8 @@
 
 #include "Application.h"
 #include "FormReader.h"
+#include "RadioButton.h"
+#include "ThreeJumper.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +21,26 @@ void TMainForm::Exit2Click(QObject *)
 void TMainForm::TechnicalSupport1Click(QObject *) {}
 
 void TMainForm::FormCreate(QObject *) {}
+
+// The two power jumpers and the two power radio buttons always show the same power source: the cap on the
+// VBUS pair (jsRight) is bus power, on the VEXT pair (jsLeft) external power.
+void TMainForm::BusPowerJumperClick(QObject *sender)
+{
+    const auto *jumper = static_cast<TThreeJumper *>(sender);
+    const TThreeJumper::TJumperState state =
+        jumper->JumperState() == TThreeJumper::jsRight ? TThreeJumper::jsRight : TThreeJumper::jsLeft;
+    // Checking a radio button runs BusPowerRadioClick inside; both reach the same state.
+    (state == TThreeJumper::jsRight ? BusPowerRadio : ExtPowerRadio)->SetChecked(true);
+    BusPowerJumper0->SetJumperState(state);
+    BusPowerJumper1->SetJumperState(state);
+}
+
+void TMainForm::BusPowerRadioClick(QObject *)
+{
+    const TThreeJumper::TJumperState state = BusPowerRadio->Checked() ? TThreeJumper::jsRight : TThreeJumper::jsLeft;
+    BusPowerJumper0->SetJumperState(state);
+    BusPowerJumper1->SetJumperState(state);
+}
 
 std::unique_ptr<TMainForm> CreateMainForm(const QString &definitionFile)
 {

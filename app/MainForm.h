@@ -10,6 +10,10 @@ class TBoardImage;
 class TMainMenu;
 class TMenuItem;
 class TRadioPanel;
+class TImage;
+class TLabel;
+class TRadioButton;
+class TThreeJumper;
 
 // The settings guide's main window: everything on it comes from its form definition.
 class TMainForm : public TForm
@@ -20,6 +24,10 @@ class TMainForm : public TForm
     Q_MOC_INCLUDE("MenuItem.h")
     Q_MOC_INCLUDE("BoardHighlight.h")
     Q_MOC_INCLUDE("RadioPanel.h")
+    Q_MOC_INCLUDE("Image.h")
+    Q_MOC_INCLUDE("Label.h")
+    Q_MOC_INCLUDE("RadioButton.h")
+    Q_MOC_INCLUDE("ThreeJumper.h")
     // Components of the definition, filled in by name when it is read.
     Q_PROPERTY(TMainMenu *MainMenu1 MEMBER MainMenu1)
     Q_PROPERTY(TMenuItem *File1 MEMBER File1)
@@ -30,16 +38,23 @@ class TMainForm : public TForm
     Q_PROPERTY(TBoardImage *BoardImage1 MEMBER BoardImage1)
     Q_PROPERTY(TRadioPanel *PowerPanel MEMBER PowerPanel)
     Q_PROPERTY(TBoardHighlight *PowerHighlight MEMBER PowerHighlight)
+    Q_PROPERTY(TRadioButton *BusPowerRadio MEMBER BusPowerRadio)
+    Q_PROPERTY(TRadioButton *ExtPowerRadio MEMBER ExtPowerRadio)
     Q_PROPERTY(TBoardHighlight *USBUpstreamHighlight0 MEMBER USBUpstreamHighlight0)
     Q_PROPERTY(TRadioPanel *USBUpstreamPanel MEMBER USBUpstreamPanel)
+    Q_PROPERTY(TThreeJumper *BusPowerJumper0 MEMBER BusPowerJumper0)
     Q_PROPERTY(TBoardHighlight *LEDUpstreamHighlight MEMBER LEDUpstreamHighlight)
     Q_PROPERTY(TRadioPanel *LEDUpstreamPanel MEMBER LEDUpstreamPanel)
     Q_PROPERTY(TBoardHighlight *DCINHighlight1 MEMBER DCINHighlight1)
     Q_PROPERTY(TRadioPanel *DCINPanel MEMBER DCINPanel)
+    Q_PROPERTY(TLabel *Label1 MEMBER Label1)
+    Q_PROPERTY(TLabel *Label2 MEMBER Label2)
     Q_PROPERTY(TBoardHighlight *USBUpstreamHighlight1 MEMBER USBUpstreamHighlight1)
     Q_PROPERTY(TRadioPanel *LEDFaultPanel MEMBER LEDFaultPanel)
     Q_PROPERTY(TBoardHighlight *USBDownstreamHighlight0 MEMBER USBDownstreamHighlight0)
     Q_PROPERTY(TRadioPanel *USBDownstreamPanel MEMBER USBDownstreamPanel)
+    Q_PROPERTY(TThreeJumper *BusPowerJumper1 MEMBER BusPowerJumper1)
+    Q_PROPERTY(TImage *Image1 MEMBER Image1)
     Q_PROPERTY(TBoardHighlight *DCINHighlight0 MEMBER DCINHighlight0)
     Q_PROPERTY(TBoardHighlight *DCINHighlight2 MEMBER DCINHighlight2)
     Q_PROPERTY(TBoardHighlight *USBDownstreamHighlight1 MEMBER USBDownstreamHighlight1)
@@ -65,16 +80,23 @@ public:
     TBoardImage *BoardImage1 = nullptr;
     TRadioPanel *PowerPanel = nullptr;
     TBoardHighlight *PowerHighlight = nullptr;
+    TRadioButton *BusPowerRadio = nullptr;
+    TRadioButton *ExtPowerRadio = nullptr;
     TBoardHighlight *USBUpstreamHighlight0 = nullptr;
     TRadioPanel *USBUpstreamPanel = nullptr;
+    TThreeJumper *BusPowerJumper0 = nullptr;
     TBoardHighlight *LEDUpstreamHighlight = nullptr;
     TRadioPanel *LEDUpstreamPanel = nullptr;
     TBoardHighlight *DCINHighlight1 = nullptr;
     TRadioPanel *DCINPanel = nullptr;
+    TLabel *Label1 = nullptr;
+    TLabel *Label2 = nullptr;
     TBoardHighlight *USBUpstreamHighlight1 = nullptr;
     TRadioPanel *LEDFaultPanel = nullptr;
     TBoardHighlight *USBDownstreamHighlight0 = nullptr;
     TRadioPanel *USBDownstreamPanel = nullptr;
+    TThreeJumper *BusPowerJumper1 = nullptr;
+    TImage *Image1 = nullptr;
     TBoardHighlight *DCINHighlight0 = nullptr;
     TBoardHighlight *DCINHighlight2 = nullptr;
     TBoardHighlight *USBDownstreamHighlight1 = nullptr;
@@ -96,6 +118,8 @@ public slots:
     void Exit2Click(QObject *sender);
     void TechnicalSupport1Click(QObject *sender);
     void FormCreate(QObject *sender);
+    void BusPowerJumperClick(QObject *sender);
+    void BusPowerRadioClick(QObject *sender);
 };
 
 // Builds the main window from a definition; throws EFormError when the definition is bad.

@@ -12,6 +12,16 @@ TRadioPanel::TRadioPanel(QObject *owner) : TControl(nullptr)
     SetBounds(x(), y(), 194, 100);
     setFocusPolicy(Qt::NoFocus);
     setVisible(false);
+    applyColor();
+}
+
+// Labels and buttons on the panel take its colour as their background.
+void TRadioPanel::applyColor()
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, ToQColor(color_));
+    colors.setColor(QPalette::Button, ToQColor(color_));
+    setPalette(colors);
 }
 
 void TRadioPanel::SetFinalAnchors(Vcl::TAnchors value)
@@ -58,6 +68,7 @@ void TRadioPanel::SetColor(TColor value)
     if (color_ == value)
         return;
     color_ = value;
+    applyColor();
     update();
 }
 

@@ -68,6 +68,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyColor();
+
     bool radioEnabled_ = false;
     QStringList lines_;
     int memoHeight_ = 58;

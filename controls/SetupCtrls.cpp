@@ -10,6 +10,9 @@
 #include "MenuItem.h"
 #include "RadioPanel.h"
 #include "ThreeJumper.h"
+#include "Image.h"
+#include "Label.h"
+#include "RadioButton.h"
 
 void RegisterSetupControls()
 {
@@ -22,4 +25,7 @@ void RegisterSetupControls()
     RegisterComponentClass<TBoardHighlight>(QStringLiteral("TBoardHighlight"));
     RegisterComponentClass<TRadioPanel>(QStringLiteral("TRadioPanel"));
     RegisterComponentClass<TThreeJumper>(QStringLiteral("TThreeJumper"));
+    RegisterComponentClass<TLabel>(QStringLiteral("TLabel"));
+    RegisterComponentClass<TRadioButton>(QStringLiteral("TRadioButton"));
+    RegisterComponentClass<TImage>(QStringLiteral("TImage"));
 }

@@ -41,7 +41,8 @@ public:
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool value) { setEnabled(value); }
     Vcl::TAlign Align() const { return align_; }
-    void SetAlign(Vcl::TAlign value) { align_ = value; }
+    // An aligned control spans its parent's side (or the whole parent) and follows its resizes.
+    void SetAlign(Vcl::TAlign value);
     Vcl::TAnchors Anchors() const { return anchors_; }
     void SetAnchors(Vcl::TAnchors value) { anchors_ = value; }
     bool ShowHint() const { return showHint_; }
@@ -57,6 +58,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void applyAlign();
 
 private:
     Vcl::TAlign align_ = Vcl::alNone;

@@ -41,6 +41,14 @@ enum TWindowState
 };
 Q_ENUM_NS(TWindowState)
 
+enum TAlignment
+{
+    taLeftJustify,
+    taRightJustify,
+    taCenter
+};
+Q_ENUM_NS(TAlignment)
+
 enum TBevelCut
 {
     bvNone,
