@@ -142,8 +142,9 @@ int main(int argc, char **argv)
         bareMemory.push_back(double(bare.peakKilobytes));
     }
     const double ours = median(settingsTimes), floor = median(bareTimes);
-    std::printf("start-up to first complete paint (median of %d): Settings %.1f ms, bare Qt window %.1f ms, ratio %.2f\n",
-                runs, ours, floor, ours / floor);
+    std::printf(
+        "start-up to first complete paint (median of %d): Settings %.1f ms, bare Qt window %.1f ms, ratio %.2f\n", runs,
+        ours, floor, ours / floor);
     std::printf("peak memory at first paint: Settings %.0f KiB, bare Qt window %.0f KiB, ratio %.2f\n",
                 median(settingsMemory), median(bareMemory), median(settingsMemory) / median(bareMemory));
     return 0;

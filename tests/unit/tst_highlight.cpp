@@ -13,6 +13,7 @@
 #include "Screen.h"
 #include "SetupCtrls.h"
 
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -453,6 +454,45 @@ private slots:
         QVERIFY(outer.right() + 1 <= 1000 && outer.bottom() + 1 <= 700);
         QVERIFY(outer.right() + 1 == 1000 || outer.bottom() + 1 == 700);
         QCOMPARE(b->Popup()->pos(), QPoint(0, 0));
+    }
+
+    void ringsAreRenderedOnceFromWhatLiesBeneath()
+    {
+        Board board;
+        auto *under = board.circle("Under", {0, 0, 65, 65}, "A");
+        auto *over = board.circle("Over", {32, 0, 65, 65}, "B");
+        board.show();
+        // The later circle's background holds the earlier one's resting ring where they overlap.
+        const QImage &first = under->RestBitmap();
+        QImage expected(65, 65, QImage::Format_RGB32);
+        expected.fill(QColor(100, 100, 100));
+        {
+            QPainter painter(&expected);
+            painter.drawImage(QPoint(-32, 0), first);
+        }
+        RenderRing(expected, over->RestStrength(), over->RingColor(), false);
+        QCOMPARE(over->RestBitmap(), expected);
+        // Later changes of type or size leave the rendered rings as they are.
+        const QImage rest = over->RestBitmap();
+        over->SetHighlightType(TBoardHighlight::htCalibration);
+        over->SetBounds(32, 0, 80, 80);
+        QTest::qWait(20);
+        QCOMPARE(over->RestBitmap(), rest);
+    }
+
+    void panelAnchorsApplyOnceInAPopup()
+    {
+        Board board;
+        TRadioPanel *panel = board.panel("P", {0, 0, 100, 9}, "text");
+        auto *circle = board.circle("A", {0, 0, 40, 40}, "A", TBoardHighlight::htOptions, panel);
+        board.show();
+        panel->SetFinalAnchors(Vcl::akLeft | Vcl::akTop | Vcl::akRight);
+        QCOMPARE(panel->Anchors(), Vcl::akLeft | Vcl::akTop);
+        QVERIFY(!panel->isVisible());
+        enter(circle);
+        QCOMPARE(panel->Anchors(), Vcl::akLeft | Vcl::akTop | Vcl::akRight);
+        panel->SetFinalAnchors(Vcl::akLeft);
+        QCOMPARE(panel->Anchors(), Vcl::TAnchors(Vcl::akLeft));
     }
 
     void nextAndPreviousWalkTheTypeMenuAndWrap()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Form.h"
+
+#include <QPointer>
+
+class QPushButton;
+class QTextEdit;
+class TLabel;
+
+// The help window: how the circles work, and the Start button that hides the window and begins the tour.
+// Built empty; the setup supporter gives it its controls.
+class THelpForm : public TForm
+{
+    Q_OBJECT
+public:
+    // A stay-on-top window of the main window, owned by it and centred on it whenever it is shown.
+    explicit THelpForm(TForm *mainWindow);
+
+    QPointer<QTextEdit> HelpRich;
+    QPointer<TLabel> HelpLabel;
+    // Never made: the window closes through its Start button and its close box.
+    QPointer<QPushButton> CloseButton;
+    QPointer<QPushButton> StartButton;
+
+    void setVisible(bool visible) override;
+
+public slots:
+    // Hides the window and sends the tour's start to the main window's first board image.
+    void StartButtonClick(QObject *sender);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void centreOnMainWindow();
+
+    QPointer<TForm> mainWindow_;
+};

@@ -1,0 +1,367 @@
+#include "SetupSupporter.h"
+
+#include "Anchors.h"
+#include "Application.h"
+#include "Font.h"
+#include "Form.h"
+#include "HelpForm.h"
+#include "Label.h"
+#include "Owner.h"
+#include "RichText.h"
+#include "Screen.h"
+#include "TechForm.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTextEdit>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The supporter's hidden window: it only carries the timer.
+class TimerWindow : public QObject
+{
+public:
+    explicit TimerWindow(TSetupSupporter *supporter) : QObject(supporter), supporter_(supporter) {}
+
+protected:
+    void timerEvent(QTimerEvent *event) override
+    {
+        TMessage message{WM_TIMER, quintptr(event->timerId()), 0, 0};
+        supporter_->WndProc(message);
+    }
+
+private:
+    TSetupSupporter *supporter_;
+};
+
+// A name goes into the rich text as text: braces and backslashes escaped, and whatever is not ASCII as
+// \uN with a ? for readers that know no Unicode.
+QString richTextLiteral(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'{' || c == u'}')
+            escaped += u'\\' + QString(c);
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            escaped += c;
+        else
+            escaped += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+    }
+    return escaped;
+}
+
+QPushButton *makeButton(TForm *form, const char *name, const QString &caption, const QRect &bounds)
+{
+    auto *button = new QPushButton(caption, form->ClientWidget());
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(bounds);
+    button->show();
+    return button;
+}
+
+} // namespace
+
+TSetupSupporter::TSetupSupporter(QObject *owner) : timerWindow_(new TimerWindow(this))
+{
+    if (owner)
+        Owner::SetOwner(this, owner);
+}
+
+// The timer dies with its window; nothing may restart it now.
+TSetupSupporter::~TSetupSupporter()
+{
+    calibrating_ = false;
+    if (timerId_)
+        timerWindow_->killTimer(timerId_);
+}
+
+void TSetupSupporter::SetOnBeginCalib(const TNotifyEvent &value)
+{
+    onBeginCalib_ = value;
+    UpdateTimer();
+}
+
+void TSetupSupporter::SetCalibrating(bool value)
+{
+    if (calibrating_ == value)
+        return;
+    calibrating_ = value;
+    UpdateTimer();
+}
+
+void TSetupSupporter::AppIdle()
+{
+    TApplication::Instance()->SetOnIdle({});
+    BuildWindows();
+}
+
+void TSetupSupporter::BuildWindows()
+{
+    // A supporter outside a form has no window to furnish.
+    auto *mainWindow = qobject_cast<TForm *>(Owner::OwnerOf(this));
+    if (!mainWindow)
+        return;
+    using namespace Vcl;
+    const QString card = CardName();
+
+    auto *header = new TLabel(mainWindow);
+    HeaderLabel = header;
+    header->setObjectName(QStringLiteral("HeaderLabel"));
+    header->SetAlign(alTop);
+    header->SetAlignment(taCenter);
+    header->Font()->SetSize(18);
+    header->Font()->SetName(QStringLiteral("Tahoma"));
+    header->Font()->SetStyle(fsBold);
+    header->Font()->SetColor(Colors::clBlack);
+    header->setParent(mainWindow->ClientWidget());
+    header->show();
+
+    auto *help = new THelpForm(mainWindow);
+    HelpForm = help;
+    help->setObjectName(QStringLiteral("HelpForm"));
+    help->SetCaption(QStringLiteral("Instructions for Settings utility"));
+
+    auto *helpLabel = new TLabel(help);
+    help->HelpLabel = helpLabel;
+    helpLabel->setObjectName(QStringLiteral("HelpLabel"));
+    helpLabel->setParent(help->ClientWidget());
+    helpLabel->SetAlign(alTop);
+    helpLabel->SetAlignment(taCenter);
+    helpLabel->SetCaption(QStringLiteral("How to use this program"));
+    helpLabel->Font()->SetSize(12);
+    helpLabel->Font()->SetName(QStringLiteral("Verdana"));
+    helpLabel->Font()->SetStyle(fsBold);
+    helpLabel->show();
+
+    auto *helpRich = new QTextEdit(help->ClientWidget());
+    help->HelpRich = helpRich;
+    helpRich->setObjectName(QStringLiteral("HelpRich"));
+    helpRich->setAccessibleName(helpLabel->Caption());
+    helpRich->setGeometry(0, 24, 305, 73);
+    helpRich->setReadOnly(true);
+    helpRich->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette background = helpRich->palette();
+    background.setColor(QPalette::Base, ToQColor(TColor{0xDDDDDD}));
+    helpRich->setPalette(background);
+    helpRich->show();
+    ReadRichText(HelpText(companyName_, card, bSeries_, multiPort_, onGetCardString_.Assigned()).toLatin1(),
+                 *helpRich->document());
+
+    auto *start = makeButton(help, "StartButton", QStringLiteral("Start"), QRect(0, 105, 173, 25));
+    help->StartButton = start;
+    start->setDefault(true);
+    QWidget::setTabOrder(start, helpRich);
+    connect(start, &QPushButton::clicked, help, [help, start] { help->StartButtonClick(start); });
+    start->setFocus();
+
+    SetClientSize(help, QSize(helpRich->width(), help->ClientHeight()));
+    FitToControls(help);
+    SetClientSize(help, QSize(help->ClientWidth(), help->ClientHeight() + 8));
+    AnchorChild(helpRich, akLeft | akTop | akRight | akBottom);
+    start->move((help->ClientWidth() - start->width()) / 2, start->y());
+    AnchorChild(start, akBottom);
+    SetClientSize(help, ScaledHelpClientSize(QSize(help->ClientWidth(), help->ClientHeight()), Screen::Size()));
+
+    auto *tech = new TTechForm(mainWindow);
+    TechForm = tech;
+    tech->setObjectName(QStringLiteral("TechForm"));
+    tech->SetCaption(QStringLiteral("Technical Support"));
+
+    auto *memo = new QPlainTextEdit(tech->ClientWidget());
+    tech->TechMemo = memo;
+    memo->setObjectName(QStringLiteral("TechMemo"));
+    memo->setAccessibleName(tech->Caption());
+    memo->setGeometry(8, 8, 305, 89);
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setPlainText(SupportText(companyName_, callHow_).replace(CRLF, QStringLiteral("\n")));
+    memo->show();
+
+    auto *close = makeButton(tech, "CloseButton", QStringLiteral("Close"), QRect(165, 105, 73, 25));
+    tech->CloseButton = close;
+    close->setAutoDefault(true);
+    QWidget::setTabOrder(close, memo);
+    connect(close, &QPushButton::clicked, this, [this, close] { CloseButtonClick(close); });
+    close->setFocus();
+
+    FitToControls(tech);
+    AnchorChild(memo, akLeft | akTop | akRight | akBottom);
+    close->move((tech->ClientWidth() - close->width()) / 2, close->y());
+    AnchorChild(close, akBottom);
+
+    // The installed-cards window belongs to hosts that list their cards; without a list the cards count as
+    // found.
+    const bool cardsFound = true;
+
+    header->SetCaption(HeaderCaption(card, bSeries_, cardsFound));
+
+    showHelpPending_ = true;
+    UpdateTimer();
+}
+
+void TSetupSupporter::UpdateTimer()
+{
+    if (timerId_) {
+        timerWindow_->killTimer(timerId_);
+        timerId_ = 0;
+    }
+    if (!calibrating_ && !showHelpPending_)
+        return;
+    timerId_ = timerWindow_->startTimer(TimerInterval);
+    if (!timerId_)
+        throw EOutOfResources("Not enough timers available");
+}
+
+void TSetupSupporter::WndProc(TMessage &message)
+{
+    if (message.Msg != WM_TIMER) {
+        message.Result = 0;
+        return;
+    }
+    try {
+        TimerTick();
+    } catch (const std::exception &error) {
+        TApplication::Instance()->HandleException(error);
+    }
+}
+
+void TSetupSupporter::TimerTick()
+{
+    if (showHelpPending_) {
+        if (HelpForm) {
+            HelpForm->show();
+            HelpForm->raise();
+            HelpForm->activateWindow();
+        }
+        showHelpPending_ = false;
+        UpdateTimer();
+        return;
+    }
+    CalibrationTick();
+}
+
+void TSetupSupporter::CalibrationTick() {}
+
+void TSetupSupporter::CloseButtonClick(QObject *sender)
+{
+    auto *control = qobject_cast<QWidget *>(sender);
+    if (QWidget *window = control ? ParentControl(control) : nullptr)
+        window->hide();
+}
+
+QString HelpText(const QString &companyName, const QString &card, bool bSeries, bool multiPort, bool hasCardList)
+{
+    const QString name = richTextLiteral(card);
+    QString text =
+        QStringLiteral(R"({\rtf1\ansi\ansicpg1252\deff0\deflang1033{\fonttbl{\f0\fswiss\fprq2\fcharset0 Verdana;}})"
+                       R"({\colortbl\red64\green64\blue64;\red255\green255\blue64;\red64\green64\blue255;)"
+                       R"(\red255\green64\blue64;}\viewkind4\uc1\pard\f0\fs32\cf0)") +
+        CRLF + QStringLiteral(R"({\b )");
+    text += richTextLiteral(companyName) + u' ' + name;
+    if (bSeries)
+        text += QStringLiteral(" Series");
+    text += QStringLiteral(R"( Settings Program}\par\par\fs24)") + CRLF;
+    text += QStringLiteral("This program will help you configure the option jumpers and settings associated with "
+                           "this product. You should have the product in-hand when first using this program."
+                           R"(\par\par)") +
+            CRLF;
+    text += QStringLiteral(R"({\cf1\fs24\b Yellow circles} provide information on configuring jumpers and switches.)"
+                           R"(\par\par)") +
+            CRLF;
+    text += QStringLiteral(R"({\cf2\fs24\b Blue circles} are informational only. They provide information on )"
+                           R"(standard and optional features of the product family.\par\par)") +
+            CRLF;
+    text += QStringLiteral(R"({\cf3\fs24\b Red circles} handle calibration and types of configuration that require )"
+                           "actually controlling the hardware device. Run this settings program again once the card "
+                           "is installed. ");
+    text += QStringLiteral(R"(Repeat the {\cf1 setup circles} (using the same settings) to configure this program, )"
+                           R"(then perform the {\cf3 calibration circles}.\par\par)") +
+            CRLF;
+    text += QStringLiteral(R"(Mouse over the highlight circles to see configuration or information popups for )"
+                           R"({\cf1 setup}, {\cf2 features}, and {\cf3 calibration}. Click a highlight circle to )"
+                           "make its popup remain on-screen. ");
+    text += QStringLiteral(R"(You can have all or as many of these popups onscreen at the same time as you desire.)"
+                           R"(\par\par)") +
+            CRLF;
+    if (multiPort) {
+        text += QStringLiteral(R"({\fs32\b Note:} Make sure to set the jumpers for each option group \emdash  the )"
+                               "configuration options for each port are handled identically; ");
+        text += QStringLiteral("this program only shows the setup once, but you need to perform this setup for each "
+                               R"(group of options on your device.\par\par)") +
+                CRLF;
+    }
+    if (hasCardList) {
+        text += QStringLiteral("To see a list of ") + name + QStringLiteral(" cards installed, click \"Display ") +
+                name + QStringLiteral(R"( Cards Installed" under the File menu.\par\par)") + CRLF;
+    }
+    text += u'}';
+    return text;
+}
+
+QString SupportText(const QString &companyName, const QString &callHow)
+{
+    return QStringLiteral("There are several ways to get technical support. First and fastest is to skim the "
+                          "relevant sections of the manual. However, some questions require personal assistance, "
+                          "and ") +
+           companyName + QStringLiteral(" stands ready to provide that help. You can call us ") + callHow +
+           QStringLiteral(" for any of your product questions.") + CRLF + CRLF +
+           QStringLiteral("In order to provide the best and fastest support possible, we ask that you be at your "
+                          "computer when you call, and have the ") +
+           companyName + QStringLiteral(" product manual and Software Master CD at hand.");
+}
+
+QString HeaderCaption(const QString &card, bool bSeries, bool cardsFound)
+{
+    if (cardsFound)
+        return card + (bSeries ? QStringLiteral(" Series") : QString()) + QStringLiteral(" Settings Program");
+    return QStringLiteral("No ") + card + (bSeries ? QStringLiteral(" Series Card") : QString()) +
+           QStringLiteral(" Found");
+}
+
+QSize ScaledHelpClientSize(QSize client, QSize screen)
+{
+    const double factor = std::max(1.0, std::min(screen.width() / 800.0, screen.height() / 450.0));
+    // nearbyint rounds in the default mode: to nearest, ties to even.
+    const int width = int(std::nearbyint(client.width() * factor));
+    const int height = int(std::nearbyint(client.height() * factor));
+    return QSize(width, height);
+}
+
+void FitToControls(TForm *form)
+{
+    QWidget *client = form->ClientWidget();
+    QList<QWidget *> controls;
+    QRect box;
+    for (QWidget *control : client->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isHidden() || control->isWindow())
+            continue;
+        controls.append(control);
+        box |= control->geometry();
+    }
+    if (controls.isEmpty())
+        return;
+    for (QWidget *control : std::as_const(controls))
+        control->move(control->pos() - box.topLeft());
+    SetClientSize(form, box.size());
+}
+
+void SetClientSize(TForm *form, QSize size)
+{
+    QWidget *client = form->ClientWidget();
+    const QSize before = client->size();
+    form->resize(size);
+    client->setGeometry(QRect(QPoint(0, 0), size));
+    // A hidden widget hears of its new size only when shown; its controls must follow now.
+    if (!client->isVisible() && before != size) {
+        QResizeEvent resize(size, before);
+        QCoreApplication::sendEvent(client, &resize);
+    }
+}
