@@ -2,25 +2,61 @@
 
 #include "Application.h"
 #include "FormReader.h"
+#include "HelpForm.h"
 #include "RadioButton.h"
+#include "SetupSupporter.h"
+#include "TechForm.h"
 #include "ThreeJumper.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <cstdio>
 
 TMainForm::TMainForm(QWidget *parent) : TForm(parent) {}
 
-void TMainForm::Howtousethisprogram1Click(QObject *) {}
+// The Help menu's windows are the setup supporter's; before its first idle moment they do not exist yet.
+void TMainForm::Howtousethisprogram1Click(QObject *)
+{
+    if (SetSup && SetSup->HelpForm)
+        SetSup->HelpForm->show();
+}
+
+void TMainForm::Closehelpdialog1Click(QObject *)
+{
+    if (SetSup && SetSup->HelpForm)
+        SetSup->HelpForm->hide();
+}
+
+void TMainForm::DisplayClick(QObject *)
+{
+    if (SetSup && SetSup->PCIForm)
+        SetSup->PCIForm->show();
+}
 
 void TMainForm::Exit2Click(QObject *)
 {
     close();
 }
 
-void TMainForm::TechnicalSupport1Click(QObject *) {}
+void TMainForm::TechnicalSupport1Click(QObject *)
+{
+    if (SetSup && SetSup->TechForm)
+        SetSup->TechForm->show();
+}
 
-void TMainForm::FormCreate(QObject *) {}
+// The supporter builds its windows once the program runs, at the first idle moment.
+void TMainForm::FormCreate(QObject *)
+{
+    if (!SetSup)
+        return;
+    TApplication::Instance()->SetOnIdle([supporter = QPointer<TSetupSupporter>(SetSup)] {
+        if (supporter)
+            supporter->AppIdle();
+        else
+            TApplication::Instance()->SetOnIdle({});
+    });
+}
 
 // The two power jumpers and the two power radio buttons always show the same power source: the cap on the
 // VBUS pair (jsRight) is bus power, on the VEXT pair (jsLeft) external power.

@@ -10,6 +10,7 @@ class TBoardImage;
 class TMainMenu;
 class TMenuItem;
 class TRadioPanel;
+class TSetupSupporter;
 class TImage;
 class TLabel;
 class TRadioButton;
@@ -28,6 +29,7 @@ class TMainForm : public TForm
     Q_MOC_INCLUDE("Label.h")
     Q_MOC_INCLUDE("RadioButton.h")
     Q_MOC_INCLUDE("ThreeJumper.h")
+    Q_MOC_INCLUDE("SetupSupporter.h")
     // Components of the definition, filled in by name when it is read.
     Q_PROPERTY(TMainMenu *MainMenu1 MEMBER MainMenu1)
     Q_PROPERTY(TMenuItem *File1 MEMBER File1)
@@ -38,6 +40,7 @@ class TMainForm : public TForm
     Q_PROPERTY(TBoardImage *BoardImage1 MEMBER BoardImage1)
     Q_PROPERTY(TRadioPanel *PowerPanel MEMBER PowerPanel)
     Q_PROPERTY(TBoardHighlight *PowerHighlight MEMBER PowerHighlight)
+    Q_PROPERTY(TSetupSupporter *SetSup MEMBER SetSup)
     Q_PROPERTY(TRadioButton *BusPowerRadio MEMBER BusPowerRadio)
     Q_PROPERTY(TRadioButton *ExtPowerRadio MEMBER ExtPowerRadio)
     Q_PROPERTY(TBoardHighlight *USBUpstreamHighlight0 MEMBER USBUpstreamHighlight0)
@@ -80,6 +83,7 @@ public:
     TBoardImage *BoardImage1 = nullptr;
     TRadioPanel *PowerPanel = nullptr;
     TBoardHighlight *PowerHighlight = nullptr;
+    TSetupSupporter *SetSup = nullptr;
     TRadioButton *BusPowerRadio = nullptr;
     TRadioButton *ExtPowerRadio = nullptr;
     TBoardHighlight *USBUpstreamHighlight0 = nullptr;
@@ -115,6 +119,8 @@ public:
 
 public slots:
     void Howtousethisprogram1Click(QObject *sender);
+    void Closehelpdialog1Click(QObject *sender);
+    void DisplayClick(QObject *sender);
     void Exit2Click(QObject *sender);
     void TechnicalSupport1Click(QObject *sender);
     void FormCreate(QObject *sender);

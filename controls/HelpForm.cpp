@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QWindow>
 
 THelpForm::THelpForm(TForm *mainWindow)
     : TForm(mainWindow, Qt::Dialog | Qt::WindowStaysOnTopHint), mainWindow_(mainWindow)
@@ -19,13 +20,17 @@ void THelpForm::setVisible(bool visible)
     TForm::setVisible(visible);
 }
 
-// Outer bounds on outer bounds; before the window manager has framed the window its own size stands in.
+// Outer bounds on outer bounds. Until the window manager has framed this window, the main window's frame
+// is the best guess for its own.
 void THelpForm::centreOnMainWindow()
 {
     if (!mainWindow_)
         return;
     const QRect main = mainWindow_->OuterGeometry();
-    const QSize outer = OuterGeometry().size();
+    const QWindow *handle = windowHandle();
+    const QMargins frame =
+        handle && !handle->frameMargins().isNull() ? handle->frameMargins() : FrameMarginsOf(mainWindow_);
+    const QSize outer = size().grownBy(frame);
     move(main.left() + (main.width() - outer.width()) / 2, main.top() + (main.height() - outer.height()) / 2);
 }
 

@@ -89,6 +89,9 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     }
     popup->SetCaption(circle->DisplayTitle());
     popup->assumedFrame_ = lastKnownFrame;
+    popup->hasPanel_ = panel;
+    popup->panelSize_ = panelSize;
+    popup->memoHeight_ = memoHeight;
     const QSize client = PopupClientSize(panel, panelSize, memoHeight, popup->assumedFrame_);
     popup->resize(client);
     popup->setMinimumSize(client);
@@ -184,10 +187,9 @@ void TPopupForm::fitToFrame()
     lastKnownFrame = frame;
     if (frame == assumedFrame_)
         return;
-    const QSize minimumOuter(MinimumOuterWidth, MinimumOuterHeight);
-    const QSize client = size().grownBy(assumedFrame_).expandedTo(minimumOuter).shrunkBy(frame);
-    const QSize wanted = minimumSize().grownBy(assumedFrame_).expandedTo(minimumOuter).shrunkBy(frame);
-    setMinimumSize(wanted.expandedTo(minimumSize()).boundedTo(wanted));
+    // The user cannot have resized the window yet: its first size is the one it should have had.
+    const QSize client = PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame);
+    setMinimumSize(client);
     if (client != size())
         resize(client);
     keepOnScreen();

@@ -71,9 +71,11 @@ private:
     QPointer<QWidget> focusTarget_;
     TNotifyEvent onActivate_;
     TNotifyEvent onDeactivate_;
-    // The size and place wanted for the outer frame, made exact once the window manager has framed the
+    // What the size was computed from, so that it can be made exact once the window manager has framed the
     // window and its frame's size is known.
-    QSize wantedOuterMinimum_;
+    bool hasPanel_ = false;
+    QSize panelSize_;
+    int memoHeight_ = 0;
     QMargins assumedFrame_;
     bool frameKnown_ = false;
 };

@@ -5,20 +5,23 @@
 #include "BoardImage.h"
 #include "Events.h"
 #include "FormReader.h"
+#include "Image.h"
 #include "JPEGImage.h"
+#include "Label.h"
 #include "MainMenu.h"
 #include "MenuItem.h"
-#include "RadioPanel.h"
-#include "ThreeJumper.h"
-#include "Image.h"
-#include "Label.h"
 #include "RadioButton.h"
+#include "RadioPanel.h"
+#include "SetupSupporter.h"
+#include "ThreeJumper.h"
 
 void RegisterSetupControls()
 {
     RegisterJPEGGraphic();
     RegisterBitmapGraphic();
     RegisterEventType<TNotifyEvent>();
+    RegisterEventType<TPCIEvent>();
+    RegisterEventType<TCalibEvent>();
     RegisterComponentClass<TMainMenu>(QStringLiteral("TMainMenu"));
     RegisterComponentClass<TMenuItem>(QStringLiteral("TMenuItem"));
     RegisterComponentClass<TBoardImage>(QStringLiteral("TBoardImage"));
@@ -28,4 +31,5 @@ void RegisterSetupControls()
     RegisterComponentClass<TLabel>(QStringLiteral("TLabel"));
     RegisterComponentClass<TRadioButton>(QStringLiteral("TRadioButton"));
     RegisterComponentClass<TImage>(QStringLiteral("TImage"));
+    RegisterComponentClass<TSetupSupporter>(QStringLiteral("TSetupSupporter"));
 }

@@ -159,6 +159,6 @@ QSize ScaledHelpClientSize(QSize client, QSize screen);
 // Moves the form's shown controls so that their bounding box starts at the client origin and gives the
 // client area the size of that box.
 void FitToControls(TForm *form);
-// Gives the form's client area the size at once, with its anchored and aligned controls following, also
-// while the form is hidden.
+// Gives the client area of a form without a menu bar the size at once, with its anchored and aligned
+// controls following, also while the form is hidden.
 void SetClientSize(TForm *form, QSize size);

@@ -24,7 +24,11 @@ TApplication::TApplication() : idleTimer_(new QTimer(this))
     connect(idleTimer_, &QTimer::timeout, this, [this] {
         if (onIdle_) {
             IdleHandler handler = onIdle_; // the handler may replace itself
-            handler();
+            try {
+                handler();
+            } catch (const std::exception &error) {
+                HandleException(error);
+            }
         }
         if (!onIdle_)
             idleTimer_->stop();

@@ -189,22 +189,24 @@ same_colour() {
     done
 }
 
-# Prints the value of property $2 of the object named $1 in the form definition $3 (quotes kept).
-form_property() {
-    awk -v object="$1" -v property="$2" '
-        $1 == "object" {sub(":", "", $2); stack[++depth] = $2; next}
-        $1 == "end" {depth--; next}
-        stack[depth] == object && $1 == property && $2 == "=" {sub(/^[^=]*= */, ""); print; exit}' "$3"
+# Prints "object.property value" for each property of each object in the form definition $1
+# (for a value running over several lines, its first line).
+form_properties() {
+    awk '$1 == "object" {sub(":", "", $2); stack[++depth] = $2; next}
+         $1 == "end" {depth--; next}
+         depth && $2 == "=" {name = $1; sub(/^[^=]*= */, ""); print stack[depth] "." name, $0}' "$1"
 }
 
-# Prints the "r g b" a highlight ring gives the base pixel $1 ("r g b") at column $2, row $3 of a $4 x $5
-# circle, for strength $6, hot variant $7 (0 or 1) and ring colour $8 ("r g b"). Double precision stands in
-# for the program's single precision, so allow one unit per channel.
-ring_pixel() {
-    awk -v base="$1" -v c="$2" -v r="$3" -v w="$4" -v h="$5" -v s="$6" -v hot="$7" -v ring="$8" 'BEGIN {
-        split(base, b, " "); split(ring, k, " ")
+# Reads lines "base_r base_g base_b column row width height strength hot ring_r ring_g ring_b" and prints for
+# each the "r g b" that a highlight ring of that size, strength, variant (hot 0 or 1) and colour makes of the
+# base pixel at that column and row. Double precision stands in for the program's single precision, so allow
+# one unit per channel.
+ring_pixels() {
+    awk '{
+        split($1 " " $2 " " $3, b, " ")
+        c = $4; r = $5; w = $6; h = $7; s = $8; hot = $9
         x = c * 2 / (w - 1) - 1; y = r * 2 / (h - 1) - 1; d = x * x + y * y
-        if (d >= 1) { print b[1], b[2], b[3]; exit }
+        if (d >= 1) { print b[1], b[2], b[3]; next }
         if (d < 0.5929) t = 0.16
         else {
             t = 1 - (sqrt(d) > 0.875 ? sqrt(d) - 0.875 : 0.875 - sqrt(d)) * 8
@@ -212,6 +214,6 @@ ring_pixel() {
         }
         a = t * s
         # printf rounds halves to even, as the program does.
-        printf "%.0f %.0f %.0f\n", (1 - a) * b[1] + a * k[1], (1 - a) * b[2] + a * k[2], (1 - a) * b[3] + a * k[3]
+        printf "%.0f %.0f %.0f\n", (1 - a) * b[1] + a * $10, (1 - a) * b[2] + a * $11, (1 - a) * b[3] + a * $12
     }'
 }

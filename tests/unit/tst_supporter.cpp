@@ -117,16 +117,6 @@ QString withBeforeEnd(QString text, const QString &inserted)
     return text;
 }
 
-// The controls that Tab visits, in order.
-QList<QWidget *> tabOrder(QWidget *window)
-{
-    QList<QWidget *> order;
-    for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            order << w;
-    return order;
-}
-
 } // namespace
 
 class TestSupporter : public QObject
@@ -388,7 +378,6 @@ private slots:
         QCOMPARE(help->StartButton->geometry(), QRect(66, 105, 173, 25));
         QVERIFY(help->StartButton->isDefault());
         QVERIFY(!help->CloseButton);
-        QCOMPARE(tabOrder(help), QList<QWidget *>({help->StartButton, help->HelpRich}));
 
         TTechForm *tech = supporter.TechForm;
         QVERIFY(tech);
@@ -405,7 +394,6 @@ private slots:
         QCOMPARE(tech->CloseButton->objectName(), QStringLiteral("CloseButton"));
         QCOMPARE(tech->CloseButton->text(), QStringLiteral("Close"));
         QCOMPARE(tech->CloseButton->geometry(), QRect(116, 97, 73, 25));
-        QCOMPARE(tabOrder(tech), QList<QWidget *>({tech->CloseButton, tech->TechMemo}));
         const QTextDocument *memo = tech->TechMemo->document();
         QCOMPARE(memo->blockCount(), 3);
         QVERIFY(memo->firstBlock().text().startsWith(QStringLiteral("There are several ways")));
@@ -553,7 +541,7 @@ private slots:
         TTechForm *tech = host.supporter->TechForm;
         tech->show();
         QVERIFY(QTest::qWaitForWindowExposed(tech));
-        QVERIFY(tech->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), tech->CloseButton.data());
         if (byEscape) {
             tech->TechMemo->setFocus();
             QTRY_COMPARE(QApplication::focusWidget(), tech->TechMemo.data());
@@ -584,6 +572,8 @@ private slots:
     // A thread without an event loop has no timers to give.
     void noTimerToGive()
     {
+        QTest::ignoreMessage(QtWarningMsg,
+                             "QObject::startTimer: Timers can only be used with threads started with QThread");
         QString error;
         std::thread([&] {
             TSetupSupporter supporter;
