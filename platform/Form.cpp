@@ -88,8 +88,16 @@ void TForm::setOuterBounds(const QRect &bounds)
 // for a short while only, since after that moves and resizes are the user's.
 void TForm::scheduleOuterBounds()
 {
-    if (pendingOuterBounds_ && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        outerBoundsClock_.start();
+    if (!pendingOuterBounds_ || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        return;
+    outerBoundsClock_.start();
+    // When the window manager changes only the frame, the window hears nothing and keeps the frame of the
+    // previous state; a one-pixel resize a moment later makes it ask again, and the bounds follow.
+    QTimer::singleShot(300, this, [this] {
+        if (pendingOuterBounds_ && outerBoundsClock_.isValid() && isVisible() &&
+            !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+            resize(width() + 1, height());
+    });
 }
 
 void TForm::applyOuterBounds()
@@ -97,7 +105,7 @@ void TForm::applyOuterBounds()
     if (!pendingOuterBounds_ || !outerBoundsClock_.isValid() || !isVisible() ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
-    if (outerBoundsClock_.elapsed() > 1000) {
+    if (outerBoundsClock_.elapsed() > 1500) {
         pendingOuterBounds_.reset();
         return;
     }
