@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "BoardHighlight.h"
 #include "BoardImage.h"
+#include "Button.h"
 #include "Events.h"
 #include "FormReader.h"
 #include "Image.h"
@@ -30,6 +31,7 @@ void RegisterSetupControls()
     RegisterComponentClass<TThreeJumper>(QStringLiteral("TThreeJumper"));
     RegisterComponentClass<TLabel>(QStringLiteral("TLabel"));
     RegisterComponentClass<TRadioButton>(QStringLiteral("TRadioButton"));
+    RegisterComponentClass<TButton>(QStringLiteral("TButton"));
     RegisterComponentClass<TImage>(QStringLiteral("TImage"));
     RegisterComponentClass<TSetupSupporter>(QStringLiteral("TSetupSupporter"));
 }

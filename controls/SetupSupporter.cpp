@@ -2,24 +2,33 @@
 
 #include "Anchors.h"
 #include "Application.h"
+#include "Button.h"
 #include "Font.h"
 #include "Form.h"
 #include "HelpForm.h"
+#include "LLPELKDRV.h"
 #include "Label.h"
+#include "MainMenu.h"
+#include "MenuItem.h"
 #include "Owner.h"
 #include "RichText.h"
 #include "Screen.h"
 #include "TechForm.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -67,7 +76,45 @@ QPushButton *makeButton(TForm *form, const char *name, const QString &caption, c
     return button;
 }
 
+// Calls a handler through a copy: a handler that assigns its own event anew must not destroy itself running.
+template <class... Args> void Raise(const TEvent<Args...> &event, std::type_identity_t<Args>... args)
+{
+    const TEvent<Args...> handler = event;
+    handler(args...);
+}
+
+// The control a display's place holds now, if any.
+template <class T> T *current(const std::function<T *()> &place)
+{
+    return place ? place() : nullptr;
+}
+
+// Written without undo steps: a live display would otherwise keep every reading it was ever given.
+void replaceBlock(QTextDocument *document, int index, const QString &line)
+{
+    const bool undoRedo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    while (document->blockCount() <= index)
+        cursor.insertBlock();
+    const QTextBlock block = document->findBlockByNumber(index);
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(line);
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undoRedo);
+}
+
 } // namespace
+
+void TCalibDisplays::Add(const TCalibDisplay &display)
+{
+    if (Count() >= Capacity)
+        throw std::length_error("No room for more than 256 calibration displays");
+    displays_.push_back(display);
+}
 
 TSetupSupporter::TSetupSupporter(QObject *owner) : timerWindow_(new TimerWindow(this))
 {
@@ -199,12 +246,84 @@ void TSetupSupporter::BuildWindows()
 
     // The installed-cards window belongs to hosts that list their cards; without a list the cards count as
     // found.
-    const bool cardsFound = true;
+    const bool cardsFound = onGetCardString_.Assigned() ? BuildPCIForm(mainWindow, card) : true;
 
     header->SetCaption(HeaderCaption(card, bSeries_, cardsFound));
 
     showHelpPending_ = true;
     UpdateTimer();
+}
+
+bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
+{
+    using namespace Vcl;
+    if (TMainMenu *menu = mainWindow->Menu()) {
+        TMenuItem *items = menu->Items();
+        for (int i = 0; i < items->Count(); ++i) {
+            TMenuItem *file = items->Item(i);
+            if (file->Caption() != QStringLiteral("&File"))
+                continue;
+            auto *entry = new TMenuItem(file);
+            entry->setObjectName(QStringLiteral("DisplayPCI"));
+            entry->SetCaption(QStringLiteral("Display ") + card + QStringLiteral(" Cards Installed"));
+            const QMetaObject &meta = TSetupSupporter::staticMetaObject;
+            entry->SetOnClick(TNotifyEvent::Bind(this, meta.method(meta.indexOfMethod("DisplayPCIClick(QObject*)"))));
+            file->Insert(0, entry);
+            break;
+        }
+    }
+
+    auto *cards = new TPCIForm(mainWindow);
+    PCIForm = cards;
+    cards->setObjectName(QStringLiteral("PCIForm"));
+    cards->SetCaption(card + QStringLiteral(" Cards installed"));
+    // Shown before it has controls: it opens with a new empty window's size, which places Close.
+    cards->show();
+
+    auto *memo = new QPlainTextEdit(cards->ClientWidget());
+    cards->PCIMemo = memo;
+    memo->setObjectName(QStringLiteral("PCIMemo"));
+    memo->setAccessibleName(cards->Caption());
+    memo->setGeometry(8, 8, 305, 89);
+    TFont font;
+    font.SetName(QStringLiteral("Tahoma"));
+    font.SetSize(10);
+    font.SetStyle(fsBold);
+    memo->setFont(font.ToQFont());
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->show();
+
+    // Centred on the window's width without the frame, which the window manager may not have drawn yet.
+    auto *close =
+        makeButton(cards, "CloseButton", QStringLiteral("Close"), QRect((cards->width() - 73) / 2, 105, 73, 25));
+    cards->CloseButton = close;
+    close->setAutoDefault(true);
+    QWidget::setTabOrder(close, memo);
+    connect(close, &QPushButton::clicked, this, [this, close] { CloseButtonClick(close); });
+    close->setFocus();
+
+    FitToControls(cards);
+    AnchorChild(memo, akLeft | akTop | akRight | akBottom);
+    AnchorChild(close, akBottom);
+
+    LLPELKDRV::BindDriver();
+    const int count = LLPELKDRV::GetNumCards ? LLPELKDRV::GetNumCards() : 0;
+    bool found = false;
+    if (count > 0) {
+        memo->clear();
+        for (int index = 0; index < count; ++index) {
+            QString line;
+            Raise(onGetCardString_, this, index, &line);
+            if (line.isEmpty())
+                continue;
+            memo->appendPlainText(line);
+            found = true;
+        }
+    }
+    if (!found)
+        memo->setPlainText(QStringLiteral("No Card Found"));
+    return found;
 }
 
 void TSetupSupporter::UpdateTimer()
@@ -248,7 +367,70 @@ void TSetupSupporter::TimerTick()
     CalibrationTick();
 }
 
-void TSetupSupporter::CalibrationTick() {}
+void TSetupSupporter::CalibrationTick()
+{
+    Raise(onBeginCalib_, this);
+    if (!onGetCalibString_.Assigned()) {
+        SetCalibrating(false);
+        TApplication::Instance()->MessageBox(
+            QStringLiteral("Error: calibration begun, but OnGetCalibString isn't assigned."),
+            QStringLiteral("OnGetCalibString Not Assigned"), QMessageBox::Warning, QMessageBox::Ok);
+        StopCalibration();
+        return;
+    }
+    // By index, re-reading the count: the host's handlers may change the list meanwhile.
+    for (int i = 0; i < CalibDisplays.Count(); ++i)
+        if (QWidget *control = current(CalibDisplays[i].HideControl))
+            control->hide();
+    bool itsAllBad = true;
+    for (int channel = 0; channel < channels_; ++channel) {
+        QString text;
+        Raise(onGetCalibString_, this, quint8(channel), &itsAllBad, &text);
+        SetChannelLine(channel, text);
+    }
+    if (!itsAllBad)
+        return;
+    SetCalibrating(false);
+    const QMessageBox::StandardButton answer = TApplication::Instance()->MessageBox(
+        QStringLiteral("Total A/D failure. The card may not be installed, or it may be installed at a different "
+                       "base address."),
+        QStringLiteral("Total A/D failure"), QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel,
+        QMessageBox::Cancel);
+    if (answer == QMessageBox::Retry)
+        SetCalibrating(true);
+    else
+        StopCalibration();
+}
+
+void TSetupSupporter::SetChannelLine(int channel, const QString &text)
+{
+    const QString line = QStringLiteral("Channel ") + QString::number(channel) + u'\t' + text;
+    for (int i = 0; i < CalibDisplays.Count(); ++i)
+        if (QWidget *readings = current(CalibDisplays[i].Readings))
+            ReplaceLine(readings, channel, line);
+}
+
+void TSetupSupporter::StopCalibration()
+{
+    if (changeButtons_) {
+        for (int i = 0; i < CalibDisplays.Count(); ++i) {
+            if (TButton *button = current(CalibDisplays[i].CalibButton)) {
+                button->SetOnClick(onStartButtonClick_);
+                button->SetCaption(QStringLiteral("Start"));
+            }
+        }
+    }
+    SetCalibrating(false);
+}
+
+void TSetupSupporter::DisplayPCIClick(QObject *)
+{
+    if (!PCIForm)
+        return;
+    PCIForm->show();
+    PCIForm->raise();
+    PCIForm->activateWindow();
+}
 
 void TSetupSupporter::CloseButtonClick(QObject *sender)
 {
@@ -324,6 +506,24 @@ QString HeaderCaption(const QString &card, bool bSeries, bool cardsFound)
         return card + (bSeries ? QStringLiteral(" Series") : QString()) + QStringLiteral(" Settings Program");
     return QStringLiteral("No ") + card + (bSeries ? QStringLiteral(" Series Card") : QString()) +
            QStringLiteral(" Found");
+}
+
+void ReplaceLine(QWidget *control, int index, const QString &line)
+{
+    if (index < 0)
+        throw std::out_of_range("A line number cannot be negative");
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        replaceBlock(memo->document(), index, line);
+    } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
+        replaceBlock(rich->document(), index, line);
+    } else if (auto *list = qobject_cast<QListWidget *>(control)) {
+        while (list->count() <= index)
+            list->addItem(QString());
+        list->item(index)->setText(line);
+    } else {
+        throw std::invalid_argument(std::string("A ") + control->metaObject()->className() +
+                                    " shows no text lines to write readings into");
+    }
 }
 
 QSize ScaledHelpClientSize(QSize client, QSize screen)

@@ -2,15 +2,19 @@
 
 #include "Events.h"
 #include "Messages.h"
+#include "PCIForm.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
-class TForm;
+class QWidget;
+class TButton;
 class TLabel;
 class THelpForm;
 class TTechForm;
@@ -28,6 +32,36 @@ class EOutOfResources : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One of the host's calibration displays. Each field is the place where the host keeps one of its controls,
+// asked every time the control is used, so the host may replace the control meanwhile. An empty place, or
+// one that holds no control, is passed over.
+struct TCalibDisplay
+{
+    // Line n shows channel n: a QPlainTextEdit, QTextEdit or QListWidget.
+    std::function<QWidget *()> Readings;
+    // Put back to "Start" and the host's start handler when calibration stops.
+    std::function<TButton *()> CalibButton;
+    // Hidden on every calibration tick.
+    std::function<QWidget *()> HideControl;
+};
+
+// The host's calibration displays, which the supporter only reads.
+class TCalibDisplays
+{
+public:
+    static constexpr int Capacity = 256;
+
+    int Count() const { return int(displays_.size()); }
+    // Throws std::out_of_range outside 0..Count() - 1.
+    const TCalibDisplay &operator[](int index) const { return displays_.at(std::size_t(index)); }
+    // Throws std::length_error when the list already holds Capacity displays.
+    void Add(const TCalibDisplay &display);
+    void Clear() { displays_.clear(); }
+
+private:
+    std::vector<TCalibDisplay> displays_;
 };
 
 // The product-independent furniture of the settings guide, built from the values below on the first idle
@@ -99,7 +133,7 @@ public:
     // What BuildWindows makes, owned by the main window; empty until then. PCIForm exists only for a host
     // that lists its installed cards.
     QPointer<TLabel> HeaderLabel;
-    QPointer<TForm> PCIForm;
+    QPointer<TPCIForm> PCIForm;
     QPointer<THelpForm> HelpForm;
     QPointer<TTechForm> TechForm;
 
@@ -114,11 +148,21 @@ public:
     // the application's exception report.
     void WndProc(TMessage &message);
 
+    TCalibDisplays CalibDisplays;
+
+    // Writes "Channel <n>", a TAB and the text into line n of every display's Readings.
+    void SetChannelLine(int channel, const QString &text);
+    // Hands every display's button back to the host's start handler with the caption "Start" (only with
+    // ChangeButtons), then ends the calibration.
+    void StopCalibration();
+
 public slots:
     // The application's idle handler: unhooks itself, so it runs once, and builds the windows.
     void AppIdle();
     // Hides the window of the control that sent the click.
     void CloseButtonClick(QObject *sender);
+    // The File menu's entry for the installed-cards window: shows it and brings it to the front.
+    void DisplayPCIClick(QObject *sender);
 
 protected:
     void TimerTick();
@@ -126,6 +170,10 @@ protected:
     virtual void CalibrationTick();
 
 private:
+    // Lists the cards the driver library counts in a new installed-cards window, with an entry at the top of
+    // the File menu; answers whether any card gave a line.
+    bool BuildPCIForm(TForm *mainWindow, const QString &card);
+
     QString companyName_;
     QString cardNameA_;
     QString cardNameB_;
@@ -151,6 +199,10 @@ private:
 QString HelpText(const QString &companyName, const QString &card, bool bSeries, bool multiPort, bool hasCardList);
 QString SupportText(const QString &companyName, const QString &callHow);
 QString HeaderCaption(const QString &card, bool bSeries, bool cardsFound);
+
+// Replaces line 'index' of a control that shows text lines (QPlainTextEdit, QTextEdit, QListWidget), first
+// adding empty lines where it has fewer. Throws std::invalid_argument for a control of any other kind.
+void ReplaceLine(QWidget *control, int index, const QString &line);
 
 // The help window's client size on a screen of the given size: scaled by the smaller of width / 800 and
 // height / 450, never below 1, rounded half to even.

@@ -50,11 +50,16 @@ void TApplication::HandleException(const std::exception &error)
 }
 
 QMessageBox::StandardButton TApplication::MessageBox(const QString &text, const QString &caption,
-                                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)
+                                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                                     QMessageBox::StandardButton defaultButton)
 {
     if (messageBoxHook())
         return messageBoxHook()(text, caption, icon, buttons);
     QMessageBox box(icon, caption, text, buttons);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.activateWindow();
     return QMessageBox::StandardButton(box.exec());
 }
 

@@ -28,8 +28,10 @@ public:
     // Tells the user about an error that a handler raised; the event loop goes on.
     void HandleException(const std::exception &error);
 
+    // Modal, kept on top and brought to the front.
     QMessageBox::StandardButton MessageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     // Tests replace the modal box with an answer of their own; an empty hook restores the real one.
     static void SetMessageBoxHook(MessageBoxHook hook);
