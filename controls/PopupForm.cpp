@@ -195,11 +195,19 @@ void TPopupForm::fitToFrame()
     keepOnScreen();
 }
 
+// A hidden window is mapped afresh; the window manager places it where it was only when told again.
 void TPopupForm::ShowAgain()
 {
+    if (isHidden() && lastPosition_)
+        move(*lastPosition_);
     show();
     raise();
     FocusPopup();
+    if (lastPosition_)
+        QTimer::singleShot(100, this, [this] {
+            if (isVisible() && lastPosition_ && pos() != *lastPosition_)
+                move(*lastPosition_);
+        });
 }
 
 void TPopupForm::FocusPopup()
@@ -255,6 +263,12 @@ bool TPopupForm::event(QEvent *event)
         break;
     }
     return TForm::event(event);
+}
+
+void TPopupForm::hideEvent(QHideEvent *event)
+{
+    lastPosition_ = pos();
+    TForm::hideEvent(event);
 }
 
 void TPopupForm::closeEvent(QCloseEvent *event)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
+
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -55,6 +57,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     explicit TPopupForm(TBoardHighlight *circle);
@@ -78,4 +81,6 @@ private:
     int memoHeight_ = 0;
     QMargins assumedFrame_;
     bool frameKnown_ = false;
+    // Where the window was when it was last hidden (the user may have moved it).
+    std::optional<QPoint> lastPosition_;
 };
