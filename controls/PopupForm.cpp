@@ -198,15 +198,16 @@ void TPopupForm::fitToFrame()
 // A hidden window is mapped afresh; the window manager places it where it was only when told again.
 void TPopupForm::ShowAgain()
 {
-    if (isHidden() && lastPosition_)
-        move(*lastPosition_);
+    // The window's own rectangle, not its frame's: the frame is unknown while the window is unmapped.
+    if (isHidden() && lastGeometry_)
+        setGeometry(*lastGeometry_);
     show();
     raise();
     FocusPopup();
-    if (lastPosition_)
+    if (lastGeometry_)
         QTimer::singleShot(100, this, [this] {
-            if (isVisible() && lastPosition_ && pos() != *lastPosition_)
-                move(*lastPosition_);
+            if (isVisible() && lastGeometry_ && geometry().topLeft() != lastGeometry_->topLeft())
+                setGeometry(*lastGeometry_);
         });
 }
 
@@ -267,7 +268,7 @@ bool TPopupForm::event(QEvent *event)
 
 void TPopupForm::hideEvent(QHideEvent *event)
 {
-    lastPosition_ = pos();
+    lastGeometry_ = geometry();
     TForm::hideEvent(event);
 }
 

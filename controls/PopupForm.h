@@ -81,6 +81,6 @@ private:
     int memoHeight_ = 0;
     QMargins assumedFrame_;
     bool frameKnown_ = false;
-    // Where the window was when it was last hidden (the user may have moved it).
-    std::optional<QPoint> lastPosition_;
+    // Where the window was when it was last hidden (the user may have moved or resized it).
+    std::optional<QRect> lastGeometry_;
 };
