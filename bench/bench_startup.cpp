@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 #include <QProcess>
@@ -25,6 +26,15 @@
 #include <vector>
 
 namespace {
+
+// A child's clock from the top of main, and the times at which it finished each of its phases.
+QElapsedTimer sinceMain;
+std::vector<double> phases;
+
+void endPhase()
+{
+    phases.push_back(sinceMain.nsecsElapsed() / 1e6);
+}
 
 // Reports once the watched widget has been painted where it will stay, then quits.
 class FirstPaintProbe : public QObject
@@ -44,7 +54,11 @@ protected:
                     done_ = true;
                     rusage usage{};
                     getrusage(RUSAGE_SELF, &usage);
-                    std::printf("painted %ld\n", usage.ru_maxrss);
+                    phases.push_back(sinceMain.nsecsElapsed() / 1e6);
+                    std::printf("painted %ld", usage.ru_maxrss);
+                    for (double phase : phases)
+                        std::printf(" %.2f", phase);
+                    std::printf("\n");
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 }
@@ -62,7 +76,13 @@ int runSettings(int argc, char **argv)
 {
     RegisterSetupControls();
     QApplication application(argc, argv);
+    endPhase();
+    // The first text measured loads the font database and the default font; doing it here, as the first label
+    // would a moment later, tells that cost apart from building the window.
+    (void)QFontMetrics(QApplication::font()).height();
+    endPhase();
     std::unique_ptr<TMainForm> form = CreateMainForm();
+    endPhase();
     form->Show();
     TBoardImage *image = form->BoardImage1;
     FirstPaintProbe probe(image, [&] {
@@ -75,12 +95,15 @@ int runSettings(int argc, char **argv)
 int runBare(int argc, char **argv, const char *photograph)
 {
     QApplication application(argc, argv);
+    endPhase();
+    endPhase(); // draws no text: no font is loaded
     QWidget window;
     window.setWindowTitle(QStringLiteral("Setup"));
     QLabel label(&window);
     label.setPixmap(QPixmap(QString::fromLocal8Bit(photograph)));
     label.setAlignment(Qt::AlignCenter);
     window.setStyleSheet(QStringLiteral("background: white"));
+    endPhase();
     window.showMaximized();
     label.resize(window.size());
     FirstPaintProbe probe(&label, [] { return true; });
@@ -91,6 +114,7 @@ struct Sample
 {
     double milliseconds;
     long peakKilobytes;
+    std::vector<double> phases; // as the child reported them, milliseconds from the top of its main
 };
 
 bool spawn(const char *self, const QStringList &arguments, Sample &sample)
@@ -105,7 +129,10 @@ bool spawn(const char *self, const QStringList &arguments, Sample &sample)
     while (!line.startsWith("painted") && child.waitForReadyRead(30000))
         line = child.readLine();
     sample.milliseconds = clock.nsecsElapsed() / 1e6;
-    sample.peakKilobytes = line.mid(8).trimmed().toLong();
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    sample.peakKilobytes = fields.value(1).toLong();
+    for (qsizetype field = 2; field < fields.size(); ++field)
+        sample.phases.push_back(fields[field].toDouble());
     child.waitForFinished(30000);
     return line.startsWith("painted");
 }
@@ -116,10 +143,21 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+bool addPhases(const Sample &sample, std::vector<std::vector<double>> &phases)
+{
+    if (sample.phases.size() + 1 != phases.size())
+        return false;
+    phases[0].push_back(sample.milliseconds - sample.phases.back());
+    for (size_t phase = 0; phase < sample.phases.size(); ++phase)
+        phases[phase + 1].push_back(sample.phases[phase] - (phase ? sample.phases[phase - 1] : 0.0));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    sinceMain.start();
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         if (std::strcmp(argv[2], "settings") == 0)
             return runSettings(1, argv);
@@ -130,10 +168,17 @@ int main(int argc, char **argv)
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
     QCoreApplication application(argc, argv);
     std::vector<double> settingsTimes, bareTimes, settingsMemory, bareMemory;
+    // Per phase of a start, the time it took: the process and its libraries before main, then each phase the
+    // child reported (QApplication, the font database and first font, the window built, shown to first paint).
+    std::vector<std::vector<double>> settingsPhases(5), barePhases(5);
     for (int run = 0; run < runs; ++run) {
         Sample settings{}, bare{};
         if (!spawn(argv[0], {"--child", "settings"}, settings) || !spawn(argv[0], {"--child", "bare"}, bare)) {
             std::fprintf(stderr, "a child did not report its first paint\n");
+            return 1;
+        }
+        if (!addPhases(settings, settingsPhases) || !addPhases(bare, barePhases)) {
+            std::fprintf(stderr, "a child did not report its start-up phases\n");
             return 1;
         }
         settingsTimes.push_back(settings.milliseconds);
@@ -147,5 +192,10 @@ int main(int argc, char **argv)
         ours, floor, ours / floor);
     std::printf("peak memory at first paint: Settings %.0f KiB, bare Qt window %.0f KiB, ratio %.2f\n",
                 median(settingsMemory), median(bareMemory), median(settingsMemory) / median(bareMemory));
+    const char *names[] = {"process and libraries", "QApplication", "font database and first font",
+                           "window built", "shown to first paint"};
+    for (size_t phase = 0; phase < settingsPhases.size(); ++phase)
+        std::printf("phase %s (median): Settings %.1f ms, bare Qt window %.1f ms\n", names[phase],
+                    median(settingsPhases[phase]), median(barePhases[phase]));
     return 0;
 }
