@@ -201,6 +201,8 @@ void TSetupSupporter::BuildWindows()
     helpRich->show();
     ReadRichText(HelpText(companyName_, card, bSeries_, multiPort_, onGetCardString_.Assigned()).toLatin1(),
                  *helpRich->document());
+    // The text went in behind the view's cursor, which it left at the end: the reader starts at the top.
+    helpRich->moveCursor(QTextCursor::Start);
 
     auto *start = makeButton(help, "StartButton", QStringLiteral("Start"), QRect(0, 105, 173, 25));
     help->StartButton = start;
@@ -323,6 +325,7 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
     }
     if (!found)
         memo->setPlainText(QStringLiteral("No Card Found"));
+    memo->moveCursor(QTextCursor::Start);
     return found;
 }
 

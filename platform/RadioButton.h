@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Events.h"
+#include "ButtonBase.h"
 
 #include <QRadioButton>
 
 // A radio button placed by a form definition. Checking it, by a click or by code, unchecks its siblings
 // and raises OnClick; checking the one already checked raises nothing.
-class TRadioButton : public QRadioButton
+class TRadioButton : public TButtonBase<QRadioButton>
 {
     Q_OBJECT
     Q_PROPERTY(int Left READ Left WRITE SetLeft)
@@ -23,30 +23,13 @@ class TRadioButton : public QRadioButton
 public:
     explicit TRadioButton(QObject *owner = nullptr);
 
-    int Left() const { return x(); }
-    void SetLeft(int value) { move(value, y()); }
-    int Top() const { return y(); }
-    void SetTop(int value) { move(x(), value); }
-    int Width() const { return width(); }
-    void SetWidth(int value) { resize(value, height()); }
-    int Height() const { return height(); }
-    void SetHeight(int value) { resize(width(), value); }
-    QString Caption() const { return text(); }
-    void SetCaption(const QString &value);
     bool Checked() const { return isChecked(); }
     void SetChecked(bool value);
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int value) { tabOrder_ = value; }
     bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
     void SetTabStop(bool value) { setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
-    bool Visible() const { return !isHidden(); }
-    void SetVisible(bool value) { setVisible(value); }
-    bool Enabled() const { return isEnabled(); }
-    void SetEnabled(bool value) { setEnabled(value); }
-    TNotifyEvent OnClick() const { return onClick_; }
-    void SetOnClick(const TNotifyEvent &value) { onClick_ = value; }
 
 private:
     int tabOrder_ = -1;
-    TNotifyEvent onClick_;
 };

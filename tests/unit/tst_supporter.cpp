@@ -13,6 +13,7 @@
 #include "SetupSupporter.h"
 #include "TechForm.h"
 
+#include <QScrollBar>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMetaProperty>
@@ -470,6 +471,9 @@ private slots:
         QVERIFY(qAbs(help->geometry().center().x() - host.window->geometry().center().x()) <= 1);
         QVERIFY(qAbs(help->geometry().center().y() - host.window->geometry().center().y()) <= 1);
         QTRY_COMPARE(QApplication::focusWidget(), help->StartButton.data());
+        // The text is read from its beginning: the first line is in view, not the last.
+        QVERIFY(help->HelpRich->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(help->HelpRich->verticalScrollBar()->value(), 0);
 
         help->hide();
         QTest::qWait(350);
