@@ -197,6 +197,18 @@ form_properties() {
          depth && $2 == "=" {name = $1; sub(/^[^=]*= */, ""); print stack[depth] "." name, $0}' "$1"
 }
 
+# Fills the global associative array FORM[object.property] from the form definition $1.
+declare -A FORM=()
+read_form() {
+    local key value
+    while read -r key value; do
+        FORM[$key]=$value
+    done < <(form_properties "$1")
+}
+
+# Of the "r g b" lines of column_pixels or row_pixels, prints the index of the first white one.
+first_white() { awk '$0 == "255 255 255" {print NR - 1; exit}'; }
+
 # Reads lines "base_r base_g base_b column row width height strength hot ring_r ring_g ring_b" and prints for
 # each the "r g b" that a highlight ring of that size, strength, variant (hot 0 or 1) and colour makes of the
 # base pixel at that column and row. Double precision stands in for the program's single precision, so allow

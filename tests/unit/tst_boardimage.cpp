@@ -5,6 +5,7 @@
 #include "BoardImage.h"
 #include "MainForm.h"
 #include "Picture.h"
+#include "RecordingHighlight.h"
 #include "SetupCtrls.h"
 
 #include <QTest>
@@ -32,15 +33,6 @@ protected:
         ++paints;
         TBoardImage::Paint();
     }
-};
-
-class RecordingHighlight : public TBoardHighlight
-{
-public:
-    QStringList calls;
-    void MouseEnter(TMessage &m) override { calls << QStringLiteral("enter %1 %2").arg(m.Msg).arg(m.WParam); }
-    void Click() override { calls << QStringLiteral("click"); }
-    void MouseLeave(TMessage &m) override { calls << QStringLiteral("leave %1 %2").arg(m.Msg).arg(m.WParam); }
 };
 
 } // namespace

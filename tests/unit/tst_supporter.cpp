@@ -9,16 +9,17 @@
 #include "Label.h"
 #include "Owner.h"
 #include "Screen.h"
+#include "RecordingHighlight.h"
 #include "SetupCtrls.h"
 #include "SetupSupporter.h"
 #include "TechForm.h"
 
-#include <QScrollBar>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -53,15 +54,6 @@ public:
 };
 
 namespace {
-
-class RecordingHighlight : public TBoardHighlight
-{
-public:
-    QStringList calls;
-    void MouseEnter(TMessage &m) override { calls << QStringLiteral("enter %1 %2").arg(m.Msg).arg(m.WParam); }
-    void Click() override { calls << QStringLiteral("click"); }
-    void MouseLeave(TMessage &m) override { calls << QStringLiteral("leave %1 %2").arg(m.Msg).arg(m.WParam); }
-};
 
 // A calibration tick that fails the way a host's handler can.
 class FailingSupporter : public TSetupSupporter
