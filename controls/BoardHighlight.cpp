@@ -332,6 +332,10 @@ void TBoardHighlight::MouseLeave(TMessage &message)
 void TBoardHighlight::Click()
 {
     onClick_(this);
+    // The pointer can rest on the circle while its group's popup is closed (Esc, the close box), and no entry
+    // comes until it moves: the click stands for one, so that the popup it keeps is on the screen.
+    if (!hovered_)
+        SendMessage(this, CM_MOUSEENTER, 0, 0);
     PinGroup();
 }
 
@@ -400,7 +404,13 @@ void TBoardHighlight::ShowPopup()
 
 void TBoardHighlight::ClosePopup()
 {
-    if (popup_)
+    if (!popup_)
+        return;
+    // A window that is already hidden gets no close event; its mark and its group's hover are cleared all the
+    // same, so that they always follow what is on the screen.
+    if (popup_->isHidden())
+        PopupClose();
+    else
         popup_->close();
 }
 

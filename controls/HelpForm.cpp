@@ -15,23 +15,40 @@ THelpForm::THelpForm(TForm *mainWindow)
 
 void THelpForm::setVisible(bool visible)
 {
-    if (visible && !isVisible())
-        centreOnMainWindow();
+    if (visible && !isVisible()) {
+        shownSize_ = size();
+        // Until the window manager has framed this window, the frame it had before, or else the main window's,
+        // is the best guess for its own; Framed centres it again on the real one.
+        const QWindow *handle = windowHandle();
+        const QMargins frame = handle && IsPlausibleFrame(handle->frameMargins()) && !handle->frameMargins().isNull()
+                                   ? handle->frameMargins()
+                                   : (mainWindow_ ? FrameMarginsOf(mainWindow_) : QMargins());
+        centreOnMainWindow(frame);
+    }
     TForm::setVisible(visible);
 }
 
-// Outer bounds on outer bounds. Until the window manager has framed this window, the main window's frame
-// is the best guess for its own.
-void THelpForm::centreOnMainWindow()
+void THelpForm::Framed(const QMargins &frame)
+{
+    centreOnMainWindow(frame);
+}
+
+// Outer bounds on outer bounds.
+void THelpForm::centreOnMainWindow(const QMargins &frame)
 {
     if (!mainWindow_)
         return;
     const QRect main = mainWindow_->OuterGeometry();
-    const QWindow *handle = windowHandle();
-    const QMargins frame =
-        handle && !handle->frameMargins().isNull() ? handle->frameMargins() : FrameMarginsOf(mainWindow_);
-    const QSize outer = size().grownBy(frame);
-    move(main.left() + (main.width() - outer.width()) / 2, main.top() + (main.height() - outer.height()) / 2);
+    const QSize outer = shownSize_.grownBy(frame);
+    const QPoint corner(main.left() + (main.width() - outer.width()) / 2,
+                        main.top() + (main.height() - outer.height()) / 2);
+    const QRect wanted(corner + QPoint(frame.left(), frame.top()), shownSize_);
+    if (isVisible()) {
+        if (geometry() != wanted)
+            setGeometry(wanted);
+    } else {
+        move(corner);
+    }
 }
 
 void THelpForm::StartButtonClick(QObject *)

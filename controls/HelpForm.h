@@ -31,9 +31,12 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void Framed(const QMargins &frame) override;
 
 private:
-    void centreOnMainWindow();
+    void centreOnMainWindow(const QMargins &frame);
 
     QPointer<TForm> mainWindow_;
+    // The size the window was shown at: until it has been framed, its reported size may be a passing one.
+    QSize shownSize_;
 };

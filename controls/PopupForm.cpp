@@ -20,6 +20,8 @@ constexpr int DefaultMemoHeight = 58;
 constexpr int StatusHeight = 19;
 constexpr int ButtonWidth = 58;
 constexpr int ButtonHeight = 25;
+// How often the pointer is looked at while it may be on the popup's frame: well below what a person notices.
+constexpr int PointerWatchInterval = 50;
 
 // The frame the window manager gave the last popup: the best guess for the next one before it is framed.
 QMargins lastKnownFrame;
@@ -56,6 +58,50 @@ TPopupForm::TPopupForm(TBoardHighlight *circle)
 {
     Owner::SetOwner(this, circle);
     setObjectName(QStringLiteral("PopupForm"));
+    pointerWatch_.setInterval(PointerWatchInterval);
+    connect(&pointerWatch_, &QTimer::timeout, this, [this] {
+        if (!closeOnLeave_ || !isVisible())
+            pointerWatch_.stop();
+        else if (!OuterGeometryOf(this).contains(Screen::CursorPos()))
+            close();
+    });
+}
+
+void TPopupForm::SetCloseOnLeave(bool value)
+{
+    closeOnLeave_ = value;
+    if (value && isVisible())
+        pointerWatch_.start();
+    else
+        pointerWatch_.stop();
+}
+
+QPoint PopupPlacement(const TBoardHighlight *circle)
+{
+    const QWidget *board = circle->parentWidget();
+    if (const TRadioPanel *panel = circle->RadioPanel()) {
+        if (board && qstrcmp(board->metaObject()->className(), "TBoardImage") == 0) {
+            const auto *image = static_cast<const TBoardImage *>(board);
+            return QPoint(image->Left() - image->DesignLeft(), image->Top() - image->DesignTop()) + panel->pos();
+        }
+        return board ? board->pos() : QPoint();
+    }
+    return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
+}
+
+QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QSize screen)
+{
+    const QSize outer = client.grownBy(frame);
+    QPoint corner = frameCorner;
+    if (corner.x() < 0)
+        corner.setX(0);
+    else if (corner.x() + outer.width() > screen.width())
+        corner.setX(screen.width() - outer.width());
+    if (corner.y() < 0)
+        corner.setY(0);
+    else if (corner.y() + outer.height() > screen.height())
+        corner.setY(screen.height() - outer.height());
+    return QRect(corner + QPoint(frame.left(), frame.top()), client);
 }
 
 TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
@@ -63,14 +109,17 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     auto *popup = new TPopupForm(circle);
     TRadioPanel *panel = circle->RadioPanel();
     QWidget *board = circle->parentWidget();
+    // The designed place is in the main window's client area; the popup is a window of its own and needs
+    // the same place on the screen, wherever the main window is.
+    const QPoint placement = PopupPlacement(circle);
+    QWidget *area = board ? board->parentWidget() : nullptr;
+    popup->placement_ = area ? area->mapToGlobal(placement) : placement;
     int memoHeight = DefaultMemoHeight;
     QSize panelSize;
-    QPoint placement; // in the coordinates of the board image's parent, the main window's client area
     if (panel) {
         memoHeight = panel->MemoHeight();
         popup->onActivate_ = panel->OnActivate();
         popup->onDeactivate_ = panel->OnDeactivate();
-        const QPoint designed = panel->pos();
         panel->SetBounds(0, 0, panel->Width(), panel->Height());
         panelSize = panel->size();
         panel->setParent(popup->ClientWidget());
@@ -78,30 +127,19 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
         panel->SetAnchors(panel->FinalAnchors());
         panel->SetInPopup(true);
         popup->focusTarget_ = panel;
-        if (qstrcmp(board ? board->metaObject()->className() : "", "TBoardImage") == 0) {
-            const auto *image = static_cast<TBoardImage *>(board);
-            placement = QPoint(image->Left() - image->DesignLeft(), image->Top() - image->DesignTop()) + designed;
-        } else if (board) {
-            placement = board->pos();
-        }
-    } else if (board) {
-        placement = QPoint(board->x(), board->y() + board->height() + 38);
     }
     popup->SetCaption(circle->DisplayTitle());
     popup->assumedFrame_ = lastKnownFrame;
     popup->hasPanel_ = panel;
     popup->panelSize_ = panelSize;
     popup->memoHeight_ = memoHeight;
-    const QSize client = PopupClientSize(panel, panelSize, memoHeight, popup->assumedFrame_);
-    popup->resize(client);
-    popup->setMinimumSize(client);
+    const QRect wanted = popup->wantedGeometry(popup->assumedFrame_);
+    popup->resize(wanted.size());
+    popup->setMinimumSize(wanted.size());
     // The controls are placed against the final client area, before the window's layout has run.
-    popup->ClientWidget()->setGeometry(QRect(QPoint(0, 0), client));
+    popup->ClientWidget()->setGeometry(QRect(QPoint(0, 0), wanted.size()));
     popup->tag_ = int(circle->HighlightType());
-    // The designed place is in the main window's client area; the popup is a window of its own and needs
-    // the same place on the screen, wherever the main window is.
-    QWidget *area = board ? board->parentWidget() : nullptr;
-    popup->move(area ? area->mapToGlobal(placement) : placement);
+    popup->move(wanted.topLeft() - QPoint(popup->assumedFrame_.left(), popup->assumedFrame_.top()));
     popup->placeControls(memoHeight);
     if (panel) {
         panel->SetPopupMemo(popup->memo_);
@@ -109,7 +147,6 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     } else {
         popup->focusTarget_ = popup->doneButton_;
     }
-    popup->keepOnScreen();
     popup->show();
     popup->FocusPopup();
     return popup;
@@ -156,43 +193,26 @@ void TPopupForm::placeControls(int memoHeight)
         memo_->setPlainText(ownerCircle_->RadioPanel()->Lines().join(u'\n'));
 }
 
-// The whole window stays on the screen: pushed left or up to end at the far edge, never past the near one.
-void TPopupForm::keepOnScreen()
+QRect TPopupForm::wantedGeometry(const QMargins &frame) const
 {
-    const QSize screen = Screen::Size();
-    const QMargins frame = frameKnown_ ? FrameMarginsOf(this) : assumedFrame_;
-    const QSize outer = size().grownBy(frame);
-    QPoint corner = pos();
-    if (corner.x() < 0)
-        corner.setX(0);
-    else if (corner.x() + outer.width() > screen.width())
-        corner.setX(screen.width() - outer.width());
-    if (corner.y() < 0)
-        corner.setY(0);
-    else if (corner.y() + outer.height() > screen.height())
-        corner.setY(screen.height() - outer.height());
-    if (corner != pos())
-        move(corner);
+    return PopupClientGeometry(placement_, PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame), frame,
+                               Screen::Size());
 }
 
-// Once the window manager has framed the popup, its real frame replaces the guess made when it was built.
-void TPopupForm::fitToFrame()
+// The first size and place were reckoned with a guessed frame. The real one replaces it here, and the window
+// goes where it was meant to: not where the window manager's first reports put it for a moment, which is how
+// a popup came to open in the screen's corner.
+void TPopupForm::Framed(const QMargins &frame)
 {
-    if (frameKnown_ || !isVisible() || !windowHandle())
-        return;
-    const QMargins frame = FrameMarginsOf(this);
-    if (frame.isNull())
+    lastKnownFrame = frame;
+    if (frameKnown_)
         return;
     frameKnown_ = true;
-    lastKnownFrame = frame;
-    if (frame == assumedFrame_)
-        return;
-    // The user cannot have resized the window yet: its first size is the one it should have had.
-    const QSize client = PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame);
-    setMinimumSize(client);
-    if (client != size())
-        resize(client);
-    keepOnScreen();
+    // The user cannot have moved or resized the window yet.
+    const QRect wanted = wantedGeometry(frame);
+    setMinimumSize(wanted.size());
+    if (geometry() != wanted)
+        setGeometry(wanted);
 }
 
 // A hidden window is mapped afresh; the window manager places it where it was only when told again.
@@ -247,12 +267,6 @@ bool TPopupForm::event(QEvent *event)
         Dispatch(message);
         break;
     }
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-        if (!frameKnown_)
-            QTimer::singleShot(0, this, [this] { fitToFrame(); });
-        break;
     case QEvent::KeyPress:
         // Esc closes the popup, as Done does.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
@@ -268,7 +282,10 @@ bool TPopupForm::event(QEvent *event)
 
 void TPopupForm::hideEvent(QHideEvent *event)
 {
-    lastGeometry_ = geometry();
+    pointerWatch_.stop();
+    // Before the window manager has framed it, the window's geometry may be one of its passing reports.
+    if (frameKnown_)
+        lastGeometry_ = geometry();
     TForm::hideEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 
 #include <optional>
 
@@ -28,6 +29,14 @@ TPopupLayout PopupLayout(QSize client, int memoHeight);
 // fixed outer size of a popup without a panel. Both are then raised to the smallest outer size allowed.
 QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins frame);
 
+// The corner of the frame of the circle's popup as the placement rule gives it, in the coordinates of the main
+// window's client area (where the info panel was laid out, moved with the board image), before it is put on
+// the screen. The circle's info panel must still be where the definition put it.
+QPoint PopupPlacement(const TBoardHighlight *circle);
+// The popup's client rectangle on the screen: a client area of the given size in the frame, with the frame's
+// corner at frameCorner, moved left or up to end at the screen's far edges, and never past its near ones.
+QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QSize screen);
+
 // A highlight group's popup: a stay-on-top tool window with the group's info panel, its text in a memo,
 // Previous, Next and Done buttons for the tour, and a status bar. Built once, hidden when closed.
 class TPopupForm : public TForm
@@ -42,7 +51,8 @@ public:
 
     TBoardHighlight *OwnerCircle() const { return ownerCircle_; }
     bool CloseOnLeave() const { return closeOnLeave_; }
-    void SetCloseOnLeave(bool value) { closeOnLeave_ = value; }
+    // While set, the popup closes as soon as the pointer is off the window, frame included.
+    void SetCloseOnLeave(bool value);
     int Tag() const { return tag_; }
     QStatusBar *PopupStatus() const { return status_; }
     QPlainTextEdit *Memo() const { return memo_; }
@@ -58,15 +68,19 @@ protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void Framed(const QMargins &frame) override;
 
 private:
     explicit TPopupForm(TBoardHighlight *circle);
     void placeControls(int memoHeight);
-    void keepOnScreen();
-    void fitToFrame();
+    // Where the window belongs for a frame of that size, by the placement rule and on the screen.
+    QRect wantedGeometry(const QMargins &frame) const;
 
     QPointer<TBoardHighlight> ownerCircle_;
     bool closeOnLeave_ = false;
+    // The window sees the pointer leave its client area, but not its frame: from the frame the pointer can go
+    // anywhere unseen, so while the popup is to close on leaving, the pointer is watched.
+    QTimer pointerWatch_;
     int tag_ = 0;
     QStatusBar *status_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
@@ -74,11 +88,12 @@ private:
     QPointer<QWidget> focusTarget_;
     TNotifyEvent onActivate_;
     TNotifyEvent onDeactivate_;
-    // What the size was computed from, so that it can be made exact once the window manager has framed the
-    // window and its frame's size is known.
+    // What the size and place were computed from, so that they can be made exact once the window manager has
+    // framed the window and its frame's size is known.
     bool hasPanel_ = false;
     QSize panelSize_;
     int memoHeight_ = 0;
+    QPoint placement_; // the frame's corner on the screen, before it is kept on the screen
     QMargins assumedFrame_;
     bool frameKnown_ = false;
     // Where the window was when it was last hidden (the user may have moved or resized it).

@@ -116,6 +116,10 @@ void TForm::applyOuterBounds()
 
 bool TForm::event(QEvent *event)
 {
+    if (!framedSinceShown_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        // The frame is read once the event has been handled: Qt learns of it along with the new geometry.
+        QTimer::singleShot(0, this, [this] { checkFramed(); });
     TMessage message;
     if (MessageFromEvent(event, message) && message.Msg == WM_ACTIVATE)
         Dispatch(message);
@@ -136,6 +140,23 @@ void TForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
+}
+
+void TForm::hideEvent(QHideEvent *event)
+{
+    framedSinceShown_ = false;
+    QMainWindow::hideEvent(event);
+}
+
+void TForm::checkFramed()
+{
+    if (framedSinceShown_ || !isVisible())
+        return;
+    const QMargins frame = FrameMarginsOf(this);
+    if (frame.isNull())
+        return;
+    framedSinceShown_ = true;
+    Framed(frame);
 }
 
 int TForm::ClientWidth() const
@@ -200,10 +221,21 @@ void TForm::DoCreate()
 
 void TForm::Dispatch(TMessage &) {}
 
+bool IsPlausibleFrame(const QMargins &frame)
+{
+    for (const int side : {frame.left(), frame.top(), frame.right(), frame.bottom()})
+        if (side < 0 || side > MaximumFrameSide)
+            return false;
+    return true;
+}
+
 QMargins FrameMarginsOf(const QWidget *window)
 {
     const QWindow *handle = window->windowHandle();
-    return handle && window->isVisible() ? handle->frameMargins() : QMargins();
+    if (!handle || !window->isVisible())
+        return {};
+    const QMargins frame = handle->frameMargins();
+    return IsPlausibleFrame(frame) ? frame : QMargins();
 }
 
 QRect OuterGeometryOf(const QWidget *window)

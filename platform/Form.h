@@ -87,8 +87,14 @@ protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // Runs once after each showing, as soon as the window manager has framed the window and reports a
+    // believable frame. Until then the window's position and size may still be the window manager's passing
+    // values, so a window that places itself by its frame does it here, from what it meant, not from those.
+    virtual void Framed(const QMargins &frame) { Q_UNUSED(frame); }
 
 private:
+    void checkFramed();
     void setOuterBounds(const QRect &bounds);
     void scheduleOuterBounds();
     void applyOuterBounds();
@@ -107,10 +113,16 @@ private:
     // framed the window in its normal state.
     std::optional<QRect> pendingOuterBounds_;
     QElapsedTimer outerBoundsClock_;
+    bool framedSinceShown_ = false;
 };
 
-// A top-level window's frame as the window manager draws it (none while the window is not shown), and its
-// outer bounds with the frame.
+// While a window manager is still framing a window, the frame it reports can be junk: sides that are
+// negative, or as large as the window. A frame is believed only when every side lies within this bound.
+constexpr int MaximumFrameSide = 160;
+bool IsPlausibleFrame(const QMargins &frame);
+
+// A top-level window's frame as the window manager draws it (none while the window is not shown, or while
+// what is reported is not believable), and its outer bounds with the frame.
 QMargins FrameMarginsOf(const QWidget *window);
 QRect OuterGeometryOf(const QWidget *window);
 // The size a control's parent has for centring: a top-level form's outer size (frame, caption and menu

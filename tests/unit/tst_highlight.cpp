@@ -288,6 +288,54 @@ private slots:
         QCOMPARE(a->Popup()->pos(), where);
     }
 
+    // The window hears the pointer leave its client area, not its frame: from the frame it may go anywhere.
+    void anEnteredPopupClosesWhenThePointerLeavesThroughItsFrame()
+    {
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
+        board.show();
+        enter(a);
+        TPopupForm *popup = a->Popup();
+        const QRect outer = OuterGeometryOf(popup);
+        Screen::SetCursorPosOverride(outer.center());
+        leave(a);
+        QVERIFY(popup->CloseOnLeave() && a->TitleItem()->Checked());
+        // No event of the window's own: the pointer is simply somewhere else now.
+        Screen::SetCursorPosOverride(outer.bottomRight() + QPoint(40, 40));
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), 30000);
+        QVERIFY(!a->TitleItem()->Checked());
+        QVERIFY(!a->Hovered());
+    }
+
+    // With the pointer resting on the circle, its popup closed by a key: a click opens and keeps it, and the
+    // title item's mark always follows what is on the screen.
+    void aClickOnACircleWhosePopupWasClosedShowsItKept()
+    {
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
+        auto *b = board.circle("B", {50, 0, 40, 40}, "&Grp");
+        board.show();
+        Screen::SetCursorPosOverride(a->mapToGlobal(QPoint(20, 20)));
+        enter(a);
+        TPopupForm *popup = a->Popup();
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(popup->isVisible());
+        QVERIFY(a->Pinned() && a->TitleItem()->Checked());
+        QVERIFY(a->Hovered() && b->Hovered());
+        leave(a);
+        QVERIFY(popup->isVisible());
+
+        // A popup hidden behind the program's back still leaves its mark: the checked item clears it.
+        popup->hide();
+        a->TitleItem()->Action()->trigger();
+        QVERIFY(!a->TitleItem()->Checked());
+        QVERIFY(!a->Hovered() && !b->Hovered());
+        a->TitleItem()->Action()->trigger();
+        QVERIFY(popup->isVisible() && a->TitleItem()->Checked());
+    }
+
     void lightingBringsTheGroupToTheFront()
     {
         Board board;
