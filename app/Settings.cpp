@@ -1,3 +1,4 @@
+#include "Application.h"
 #include "FormReader.h"
 #include "MainForm.h"
 #include "SetupCtrls.h"
@@ -9,6 +10,8 @@ int main(int argc, char *argv[])
 {
     RegisterSetupControls();
     QApplication application(argc, argv);
+    // Made first, so that its keyboard conventions hold in every window the program shows.
+    TApplication::Instance();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
     std::unique_ptr<TMainForm> mainForm;

@@ -1,6 +1,9 @@
 #include "Application.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -33,6 +36,25 @@ TApplication::TApplication() : idleTimer_(new QTimer(this))
         if (!onIdle_)
             idleTimer_->stop();
     });
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool TApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    // A dialog has its own rules for Return (default and auto-default buttons), message boxes among them.
+    if (!button || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) || !button->hasFocus() || !button->isEnabled() ||
+        !button->isVisible() || qobject_cast<QDialog *>(button->window()))
+        return QObject::eventFilter(watched, event);
+    // Holding the key down presses the button once.
+    if (!key->isAutoRepeat())
+        button->click();
+    return true;
 }
 
 void TApplication::SetOnIdle(IdleHandler handler)

@@ -10,7 +10,8 @@
 class QTimer;
 
 // What the components need of the application object: an idle hook, the standard exception report and
-// message boxes, the last two behind a seam that tests answer.
+// message boxes, the last two behind a seam that tests answer. It also gives every window the desktop's
+// keyboard convention that Qt keeps to dialogs: Return or Enter presses the focused button.
 class TApplication : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
     using MessageBoxHook = std::function<QMessageBox::StandardButton(
         const QString &text, const QString &caption, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)>;
 
+    // Made by the first call, which must come once the QApplication exists: from then on it watches the keys.
     static TApplication *Instance();
 
     // Runs the handler each time the event loop has nothing else to do, until it is replaced or cleared.
@@ -35,6 +37,9 @@ public:
 
     // Tests replace the modal box with an answer of their own; an empty hook restores the real one.
     static void SetMessageBoxHook(MessageBoxHook hook);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TApplication();

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 EFormError::EFormError(const QString &source, int line, const QString &fault)
@@ -189,6 +190,7 @@ public:
             readRootObject();
             resolveReferences();
             assignFields();
+            applyTabOrder();
         } catch (...) {
             removeCreated();
             throw;
@@ -556,6 +558,42 @@ private:
                             .arg(component->objectName(), QLatin1String(component->metaObject()->className()),
                                  QLatin1String(expected->className())));
             field.write(root_, QVariant::fromValue(component));
+        }
+    }
+
+    // Tab goes depth first through the controls, and among the children of one parent by TabOrder, lower first;
+    // one without a TabOrder comes after those with one. A subtree moved to another window later keeps its order.
+    void applyTabOrder()
+    {
+        const QSet<QObject *> components(created_.cbegin(), created_.cend());
+        QList<QWidget *> order;
+        appendInTabOrder(root_->ClientWidget(), components, order);
+        QWidget *previous = nullptr;
+        for (QWidget *control : std::as_const(order)) {
+            if (control->focusPolicy() == Qt::NoFocus)
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+
+    static void appendInTabOrder(QWidget *parent, const QSet<QObject *> &components, QList<QWidget *> &order)
+    {
+        QList<QWidget *> children;
+        for (QObject *child : parent->children())
+            if (auto *widget = qobject_cast<QWidget *>(child); widget && !widget->isWindow())
+                children.append(widget);
+        const auto tabOrder = [&](QWidget *widget) {
+            const QVariant value = components.contains(widget) ? widget->property("TabOrder") : QVariant();
+            return value.isValid() && value.toInt() >= 0 ? value.toInt() : INT_MAX;
+        };
+        std::stable_sort(children.begin(), children.end(),
+                         [&](QWidget *a, QWidget *b) { return tabOrder(a) < tabOrder(b); });
+        for (QWidget *child : std::as_const(children)) {
+            if (components.contains(child))
+                order.append(child);
+            appendInTabOrder(child, components, order);
         }
     }
 

@@ -46,11 +46,16 @@ bool TMenuItem::Checked() const
     return action_->isChecked();
 }
 
+// Only a checked item is checkable: styles draw an empty check box beside an unchecked checkable action.
 void TMenuItem::SetChecked(bool value)
 {
-    if (value)
+    if (value) {
         action_->setCheckable(true);
-    action_->setChecked(value);
+        action_->setChecked(true);
+    } else {
+        action_->setChecked(false);
+        action_->setCheckable(false);
+    }
 }
 
 bool TMenuItem::Enabled() const

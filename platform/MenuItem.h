@@ -53,8 +53,6 @@ public:
     void SetContainer(QWidget *container);
 
 private:
-    void syncCheckable();
-
     QAction *action_;
     QMenu *menu_ = nullptr;
     QPointer<QWidget> container_;

@@ -5,7 +5,9 @@
 #include <QRadioButton>
 
 // A radio button placed by a form definition. Checking it, by a click or by code, unchecks its siblings
-// and raises OnClick; checking the one already checked raises nothing.
+// and raises OnClick; checking the one already checked raises nothing. As on the classic desktops, a radio
+// button is a tab stop while it is checked (Tab reaches a group at its checked button, arrow keys move
+// within it); TabStop set afterwards overrides that until the next change.
 class TRadioButton : public TButtonBase<QRadioButton>
 {
     Q_OBJECT
@@ -27,9 +29,15 @@ public:
     void SetChecked(bool value);
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int value) { tabOrder_ = value; }
-    bool TabStop() const { return focusPolicy() != Qt::NoFocus; }
-    void SetTabStop(bool value) { setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus); }
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    void applyTabStop();
+
     int tabOrder_ = -1;
+    bool tabStop_ = false;
 };
