@@ -310,7 +310,7 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
     AnchorChild(close, akBottom);
 
     LLPELKDRV::BindDriver();
-    const int count = LLPELKDRV::GetNumCards ? LLPELKDRV::GetNumCards() : 0;
+    const int count = LLPELKDRV::CardCount();
     bool found = false;
     if (count > 0) {
         memo->clear();

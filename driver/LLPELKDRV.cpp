@@ -3,9 +3,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <QProcess>
+
 #include <dlfcn.h>
+#include <sys/auxv.h>
+#include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace LLPELKDRV {
@@ -48,6 +55,16 @@ namespace {
 
 bool driverBound = false;
 
+// The windows may try the binding again and again; each reason is said once.
+void Report(const std::string &reason)
+{
+    static std::string reported;
+    if (reason == reported)
+        return;
+    reported = reason;
+    std::fprintf(stderr, "Settings: driver library: %s\n", reason.c_str());
+}
+
 #ifdef _WIN32
 using LibraryHandle = HMODULE;
 
@@ -61,18 +78,120 @@ TEntryPoint LookUp(LibraryHandle library, const char *name)
 {
     return reinterpret_cast<TEntryPoint>(GetProcAddress(library, name));
 }
+
+std::string LookUpFailure(const char *name)
+{
+    return std::string("PELKDRV.dll has no entry point ") + name;
+}
 #else
 using LibraryHandle = void *;
 
-// A name without a slash is searched for in the usual library folders, not in the current folder.
+constexpr char libraryFile[] = "libPELKDRV.so";
+
+// How ldconfig names the kind of library this build loads, and the multiarch name of its default folders.
+#if defined(__x86_64__) && defined(__ILP32__)
+constexpr std::string_view buildKind = "libc6,x32", multiarch = "x86_64-linux-gnux32";
+#elif defined(__x86_64__)
+constexpr std::string_view buildKind = "libc6,x86-64", multiarch = "x86_64-linux-gnu";
+#elif defined(__i386__)
+constexpr std::string_view buildKind = "libc6", multiarch = "i386-linux-gnu";
+#elif defined(__aarch64__)
+constexpr std::string_view buildKind = "libc6,AArch64", multiarch = "aarch64-linux-gnu";
+#elif defined(__arm__) && defined(__ARM_PCS_VFP)
+constexpr std::string_view buildKind = "libc6,hard-float", multiarch = "arm-linux-gnueabihf";
+#elif defined(__arm__)
+constexpr std::string_view buildKind = "libc6,soft-float", multiarch = "arm-linux-gnueabi";
+#else
+// Every kind is tried: the loader refuses a library of another kind.
+constexpr std::string_view buildKind, multiarch;
+#endif
+
+std::vector<std::string> InFolders(const std::vector<std::string> &folders)
+{
+    std::vector<std::string> files;
+    for (const std::string &folder : folders)
+        files.push_back(folder + '/' + libraryFile);
+    return files;
+}
+
+// The loader splits LD_LIBRARY_PATH at colons and semicolons and reads an empty or relative entry from the
+// current folder, where anyone may have put a library: only absolute entries are kept. Like the loader, a
+// program run with raised privileges ignores the variable.
+std::vector<std::string> LibraryPathFiles()
+{
+    const char *libraryPath = std::getenv("LD_LIBRARY_PATH");
+    if (!libraryPath || getauxval(AT_SECURE))
+        return {};
+    std::vector<std::string> folders;
+    std::string_view rest = libraryPath;
+    for (;;) {
+        const std::size_t end = rest.find_first_of(":;");
+        const std::string_view entry = rest.substr(0, end);
+        if (entry.starts_with('/'))
+            folders.emplace_back(entry);
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return InFolders(folders);
+}
+
+std::vector<std::string> DefaultFiles()
+{
+    std::vector<std::string> folders;
+    if (!multiarch.empty()) {
+        folders.push_back("/lib/" + std::string(multiarch));
+        folders.push_back("/usr/lib/" + std::string(multiarch));
+    }
+    if constexpr (sizeof(void *) == 8) {
+        folders.push_back("/lib64");
+        folders.push_back("/usr/lib64");
+    }
+    folders.push_back("/lib");
+    folders.push_back("/usr/lib");
+    return InFolders(folders);
+}
+
+// Given a name without a slash, the loader would search the current folder for an empty or relative entry of
+// LD_LIBRARY_PATH; given a path, it searches nothing. So the search is made here and the file found loaded by
+// its path. A file that does not load is passed over, as the loader passes over one of another kind; the
+// first reason is said only when no later file loads. Nothing found anywhere is no fault.
 LibraryHandle LoadDriverLibrary()
 {
-    return dlopen("libPELKDRV.so", RTLD_NOW | RTLD_LOCAL);
+    std::string failure;
+    LibraryHandle library = nullptr;
+    auto loadFirst = [&](const std::vector<std::string> &files) {
+        for (const std::string &file : files) {
+            if (access(file.c_str(), F_OK) != 0)
+                continue;
+            library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (library)
+                return true;
+            if (failure.empty()) {
+                const char *reason = dlerror();
+                failure = reason ? reason : file + ": cannot be loaded";
+            }
+        }
+        return false;
+    };
+    if (loadFirst(LibraryPathFiles()) || loadFirst(CachedLibraryFiles(CacheListing(), libraryFile, buildKind)) ||
+        loadFirst(DefaultFiles()))
+        return library;
+    if (!failure.empty())
+        Report(failure);
+    return nullptr;
 }
 
 TEntryPoint LookUp(LibraryHandle library, const char *name)
 {
     return reinterpret_cast<TEntryPoint>(dlsym(library, name));
+}
+
+// Right after LookUp failed: the loader's reason.
+std::string LookUpFailure(const char *name)
+{
+    const char *reason = dlerror();
+    return reason ? reason : std::string(libraryFile) + ": no entry point " + name;
 }
 #endif
 
@@ -87,10 +206,11 @@ void BindDriver()
     if (!library)
         return;
 
-    bool complete = true;
+    std::string failure;
     auto resolve = [&](const char *name, auto &reference) {
         reference = reinterpret_cast<std::remove_reference_t<decltype(reference)>>(LookUp(library, name));
-        complete = complete && reference != nullptr;
+        if (!reference && failure.empty())
+            failure = LookUpFailure(name);
     };
     resolve("GetNumCards", GetNumCards);
     resolve("QueryCardInfo", QueryCardInfo);
@@ -125,12 +245,71 @@ void BindDriver()
     resolve("RelOutPortL", RelOutPortL);
     resolve("RelInPortDWord", RelInPortDWord);
     resolve("RelOutPortDWord", RelOutPortDWord);
-    driverBound = complete;
+    driverBound = failure.empty();
+    if (!driverBound)
+        Report(failure);
 }
 
 bool DriverBound()
 {
     return driverBound;
 }
+
+int CardCount()
+{
+    if (!GetNumCards)
+        return 0;
+    const std::int32_t count = GetNumCards();
+    if (count > MaxCards) {
+        Report("GetNumCards counts " + std::to_string(count) + " cards, more than the " + std::to_string(MaxCards) +
+               " a machine holds");
+        return 0;
+    }
+    return std::max(count, 0);
+}
+
+#ifndef _WIN32
+const std::string_view LibraryKind = buildKind;
+
+std::string CacheListing()
+{
+    QProcess ldconfig;
+    ldconfig.setStandardErrorFile(QProcess::nullDevice());
+    ldconfig.start(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")});
+    if (!ldconfig.waitForFinished() || ldconfig.exitStatus() != QProcess::NormalExit || ldconfig.exitCode() != 0)
+        return {};
+    return ldconfig.readAllStandardOutput().toStdString();
+}
+
+std::vector<std::string> CachedLibraryFiles(std::string_view listing, std::string_view fileName, std::string_view kind)
+{
+    // Each entry reads "\t<file name> (<kind>[, hwcap: ...][, OS ABI: ...]) => <path>".
+    std::vector<std::string> files;
+    while (!listing.empty()) {
+        const std::size_t end = listing.find('\n');
+        std::string_view line = listing.substr(0, end);
+        listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
+
+        line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
+        if (!line.starts_with(fileName))
+            continue;
+        line.remove_prefix(fileName.size());
+        const std::size_t arrow = line.find(") => ");
+        if (!line.starts_with(" (") || arrow == std::string_view::npos)
+            continue;
+        const std::string_view details = line.substr(2, arrow - 2);
+        const std::string_view path = line.substr(arrow + 5);
+        // A variant for particular processors is only safe where the loader has checked the processor; the
+        // plain library is listed as well.
+        if (details.find(", hwcap:") != std::string_view::npos)
+            continue;
+        if (!kind.empty() && details.substr(0, details.find(", ")) != kind)
+            continue;
+        if (path.starts_with('/'))
+            files.emplace_back(path);
+    }
+    return files;
+}
+#endif
 
 } // namespace LLPELKDRV

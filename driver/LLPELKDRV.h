@@ -1,13 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Run-time binding of the maker's driver library, so that the program starts and works without it.
 //
-// The library is found by its bare file name through the system's normal library search, never in the
-// current folder: on Linux "libPELKDRV.so" (the folders of LD_LIBRARY_PATH, the cache of ldconfig,
-// /lib and /usr/lib), on Windows "PELKDRV.dll" (the program's folder and the system folders).
+// The library is found by its bare file name where the system's library search would find it, never in the
+// current folder: on Linux "libPELKDRV.so" in the absolute folders of LD_LIBRARY_PATH, then the files the
+// loader's cache lists, then the default folders (/lib, /usr/lib and their multiarch and 64-bit kin); on
+// Windows "PELKDRV.dll" in the program's folder and the system folders. A library that is absent is no fault
+// and nothing is said; one that is found but does not load, or lacks an entry point, is named with the reason
+// in one line on the standard error stream.
 namespace LLPELKDRV {
+
+// No machine holds more cards of this kind than this, and the calibration list has room for no more: a
+// larger count comes from a faulty driver.
+constexpr int MaxCards = 256;
 
 // The card count is the only entry point the program calls.
 using TGetNumCards = std::int32_t (*)();
@@ -21,6 +31,10 @@ void BindDriver();
 
 // True once one call of BindDriver resolved all entry points.
 bool DriverBound();
+
+// The number of installed cards GetNumCards gives; 0 without it and for a negative count. A count above
+// MaxCards is a driver fault: it is said on the standard error stream and counts as 0.
+int CardCount();
 
 // One reference per entry point, empty until resolved; a reference that resolved is usable even while
 // DriverBound() is false. Never call an empty one.
@@ -57,5 +71,20 @@ extern TEntryPoint RelInPortL;
 extern TEntryPoint RelOutPortL;
 extern TEntryPoint RelInPortDWord;
 extern TEntryPoint RelOutPortDWord;
+
+#ifndef _WIN32
+// The search on Linux, exposed for its tests.
+
+// The kind of library this program can load, as ldconfig names it ("libc6,x86-64"); empty for a build whose
+// kind is not known here.
+extern const std::string_view LibraryKind;
+
+// The loader's cache as "/sbin/ldconfig -p" lists it; empty when that cannot be run.
+std::string CacheListing();
+
+// The files such a listing gives for fileName, in its order, of the given kind (of every kind when kind is
+// empty), leaving out the variants for particular processors.
+std::vector<std::string> CachedLibraryFiles(std::string_view listing, std::string_view fileName, std::string_view kind);
+#endif
 
 } // namespace LLPELKDRV

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,7 @@ enum class Library
 {
     Absent,
     InCurrentFolder,
+    Unloadable,
     Complete,
     Incomplete
 };
@@ -29,11 +33,20 @@ Library ScenarioLibrary()
         return Library::Absent;
     if (library == u"in-current-folder")
         return Library::InCurrentFolder;
+    if (library == u"unloadable")
+        return Library::Unloadable;
     if (library == u"complete")
         return Library::Complete;
     if (library == u"incomplete")
         return Library::Incomplete;
-    qFatal("DRIVER_LIBRARY must be absent, in-current-folder, complete or incomplete");
+    qFatal("DRIVER_LIBRARY must be absent, in-current-folder, unloadable, complete or incomplete");
+}
+
+// Where the in-current-folder scenario planted a library, relative to the working folder.
+QString PlantedLibrary()
+{
+    const QString planted = qEnvironmentVariable("DRIVER_PLANTED");
+    return planted.isEmpty() ? QString::fromLatin1(libraryFile) : planted;
 }
 
 int ScenarioCards()
@@ -110,6 +123,47 @@ int ReleaseAllLoads()
 // Something a reference can point at that no library exports.
 void Planted() {}
 
+// What is written to the standard error stream, at the descriptor, from its construction to Text().
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        if (!file_.open())
+            qFatal("no temporary file for the standard error stream");
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        dup2(file_.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { Restore(); }
+
+    QString Text()
+    {
+        Restore();
+        file_.seek(0);
+        return QString::fromLocal8Bit(file_.readAll());
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+bool IsOneReport(const QString &said)
+{
+    return said.startsWith(u"Settings: driver library: ") && said.endsWith(u'\n') && said.count(u'\n') == 1;
+}
+
 } // namespace
 
 class TestDriver : public QObject
@@ -117,10 +171,13 @@ class TestDriver : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    // Needs the process's first binding attempt, so it runs first.
+    void saysWhyALibraryFoundDoesNotBind();
     void withoutLibraryNothingChanges();
     void resolvesEveryEntryPointByName();
     void completeBindingIsFinal();
     void incompleteBindingResolvesAgain();
+    void countsNoMoreCardsThanAMachineHolds();
     // Releases the library, so it runs last.
     void loadsOncePerBindingAttempt();
 };
@@ -134,13 +191,31 @@ void TestDriver::initTestCase()
         QVERIFY2(!reference, name);
 }
 
+void TestDriver::saysWhyALibraryFoundDoesNotBind()
+{
+    const Library library = ScenarioLibrary();
+    StandardErrorCapture standardError;
+    LLPELKDRV::BindDriver();
+    LLPELKDRV::BindDriver();
+    const QString said = standardError.Text();
+
+    if (library == Library::Incomplete || library == Library::Unloadable) {
+        // Once, however often the binding is tried, with the loader's reason.
+        QVERIFY2(IsOneReport(said), qPrintable(said));
+        QVERIFY2(said.contains(library == Library::Incomplete ? u"EmergencyReboot" : u"libPELKDRV.so"),
+                 qPrintable(said));
+    } else {
+        QCOMPARE(said, QString());
+    }
+}
+
 void TestDriver::withoutLibraryNothingChanges()
 {
     const Library library = ScenarioLibrary();
-    if (library != Library::Absent && library != Library::InCurrentFolder)
+    if (library != Library::Absent && library != Library::InCurrentFolder && library != Library::Unloadable)
         QSKIP("the library is present");
     if (library == Library::InCurrentFolder)
-        QVERIFY(QFileInfo::exists(QDir::current().filePath(libraryFile)));
+        QVERIFY(QFileInfo::exists(QDir::current().filePath(PlantedLibrary())));
 
     LLPELKDRV::QueryCardInfo = Planted;
     LLPELKDRV::BindDriver();
@@ -207,6 +282,25 @@ void TestDriver::incompleteBindingResolvesAgain()
     QVERIFY(References() == resolved);
     QVERIFY(!LLPELKDRV::DriverBound());
     QCOMPARE(LLPELKDRV::GetNumCards(), ScenarioCards());
+}
+
+void TestDriver::countsNoMoreCardsThanAMachineHolds()
+{
+    LLPELKDRV::BindDriver();
+    const int cards = ScenarioCards();
+    StandardErrorCapture standardError;
+    const int counted = LLPELKDRV::CardCount();
+    const QString said = standardError.Text();
+
+    // A machine holds at most 256 cards; the driver claiming more is a fault, which lists none.
+    if (cards > 256) {
+        QCOMPARE(counted, 0);
+        QVERIFY2(IsOneReport(said), qPrintable(said));
+        QVERIFY2(said.contains(QString::number(cards)), qPrintable(said));
+    } else {
+        QCOMPARE(counted, qMax(cards, 0));
+        QCOMPARE(said, QString());
+    }
 }
 
 void TestDriver::loadsOncePerBindingAttempt()
