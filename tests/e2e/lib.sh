@@ -2,7 +2,9 @@
 # Helpers for driving the real program on a private X display.
 # Sourced by run-e2e and scripts/run; bash only.
 
-E2E_TIMEOUT=${E2E_TIMEOUT:-15}
+# Every wait ends as soon as its condition holds; the bound only stops a run that is broken, so it is set far
+# above what a machine with every core busy needs.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 
 XVFB_PID=""
 WM_PID=""
@@ -78,21 +80,35 @@ visible_window() {
     xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
 }
 
-# Waits for the visible window titled $1 and prints its id.
+# True once the window manager has framed the window $1: until then a request to it may be lost.
+is_framed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
+# Waits for the window titled $1 to be visible and framed and prints its id.
 wait_window() {
     local title=$1 deadline=$((SECONDS + E2E_TIMEOUT)) id
-    while ((SECONDS < deadline)); do
+    while :; do
         id=$(visible_window "$title")
-        if [ -n "$id" ]; then
+        if [ -n "$id" ] && is_framed "$id"; then
             printf '%s\n' "$id"
             return 0
         fi
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
-    return 1
 }
 
 window_is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# True while the process $1 shows a menu popup (a drop-down from the menu bar or a context menu), which a key for
+# one of its items needs to find open.
+menu_shown() {
+    local id type
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        type=$(xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null)
+        [[ $type == *_NET_WM_WINDOW_TYPE_DROPDOWN_MENU* || $type == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]] && return 0
+    done
+    return 1
+}
 
 window_gone() { [ -z "$(visible_window "$1")" ]; }
 

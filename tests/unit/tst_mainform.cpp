@@ -19,16 +19,22 @@
 
 namespace {
 
+// Waits end when their condition holds; this bound only stops a broken run. A sanitized build on a machine
+// with every core busy is many times slower than a quiet one, so it is set far above either.
+constexpr int WaitBoundMs = 60000;
+
 std::unique_ptr<TMainForm> shownMainForm()
 {
     std::unique_ptr<TMainForm> form = CreateMainForm();
     form->Show();
-    if (!QTest::qWaitForWindowExposed(form.get()))
+    if (!QTest::qWaitForWindowExposed(form.get(), WaitBoundMs))
         return nullptr;
     const auto circles = form->BoardImage1->findChildren<TBoardHighlight *>();
-    if (!QTest::qWaitFor([&] {
-            return std::ranges::all_of(circles, [](TBoardHighlight *circle) { return circle->FirstPaintDone(); });
-        }))
+    if (!QTest::qWaitFor(
+            [&] {
+                return std::ranges::all_of(circles, [](TBoardHighlight *circle) { return circle->FirstPaintDone(); });
+            },
+            WaitBoundMs))
         return nullptr;
     return form;
 }
@@ -95,7 +101,8 @@ private slots:
         QVERIFY(form->DCINHighlight0->Pinned());
         QVERIFY(form->DCINHighlight0->TitleItem()->Checked());
         QVERIFY(form->DCINHighlight1->Hovered() && form->DCINHighlight2->Hovered());
-        QTRY_VERIFY(form->DCINHighlight2->Lit());
+        // The popup's activation is queued: the group lights when it arrives.
+        QTRY_VERIFY_WITH_TIMEOUT(form->DCINHighlight2->Lit(), WaitBoundMs);
         // The polarity picture sits above the text.
         QCOMPARE(form->Image1->window(), popup);
         QVERIFY(form->Image1->isVisible());
