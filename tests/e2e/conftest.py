@@ -1,0 +1,104 @@
+"""Fixtures of the end-to-end suite: one X display with openbox per screen size, a private accessibility bus
+for the whole run, and the program started afresh for each test. A failing test keeps the program's log and
+its named screenshots in the artifacts folder."""
+
+from __future__ import annotations
+
+import os
+import re
+import shutil
+from pathlib import Path
+
+import pytest
+
+from accessibility import AccessibilityBus
+from desktop import XServer
+from session import SCREENS, App, screen_id
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("settings", "end-to-end tests of the Settings program")
+    group.addoption("--settings-bin", default=os.environ.get("SETTINGS_BIN"),
+                    help="the program under test (default: $SETTINGS_BIN)")
+    group.addoption("--layout-report", default=os.environ.get("LAYOUT_REPORT"),
+                    help="the tool that prints the program's own layout figures (default: $LAYOUT_REPORT)")
+    group.addoption("--artifacts", default=os.environ.get("E2E_PYTEST_ARTIFACTS"),
+                    help="where a failed test leaves its log and screenshots (default: e2e-pytest-artifacts "
+                         "beside the program)")
+
+
+def _executable(config, option: str, env: str, what: str) -> Path:
+    value = config.getoption(f"--{option}")
+    if not value:
+        raise pytest.UsageError(f"--{option} or ${env} must name {what}")
+    path = Path(value).resolve()
+    if not os.access(path, os.X_OK):
+        raise pytest.UsageError(f"{path} (from --{option} or ${env}) is not an executable")
+    return path
+
+
+@pytest.fixture(scope="session")
+def settings_bin(pytestconfig) -> Path:
+    return _executable(pytestconfig, "settings-bin", "SETTINGS_BIN", "the built program")
+
+
+@pytest.fixture(scope="session")
+def layout_report(pytestconfig) -> Path:
+    return _executable(pytestconfig, "layout-report", "LAYOUT_REPORT", "the built layout_report tool")
+
+
+@pytest.fixture(scope="session")
+def artifacts(pytestconfig, settings_bin) -> Path:
+    folder = Path(pytestconfig.getoption("--artifacts") or settings_bin.parent / "e2e-pytest-artifacts")
+    shutil.rmtree(folder, ignore_errors=True)
+    return folder
+
+
+@pytest.fixture(scope="session")
+def accessibility_bus(tmp_path_factory):
+    bus = AccessibilityBus(tmp_path_factory.mktemp("a11y"))
+    yield bus
+    bus.close()
+
+
+@pytest.fixture(scope="session", params=SCREENS, ids=screen_id)
+def screen(request):
+    """The screen size, each of SCREENS unless the test parametrises it itself."""
+    return request.param
+
+
+@pytest.fixture(scope="session")
+def display(screen, tmp_path_factory):
+    width, height = screen
+    server = XServer(width, height, tmp_path_factory.mktemp(f"x{width}x{height}"))
+    yield server
+    server.close()
+
+
+@pytest.hookimpl(tryfirst=True, hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, f"report_{report.when}", report)
+
+
+@pytest.fixture
+def app(request, display, accessibility_bus, settings_bin, layout_report, artifacts, tmp_path):
+    """The program, started with the pointer where no circle is and its own runtime folder."""
+    runtime = tmp_path / "runtime"
+    runtime.mkdir(mode=0o700)
+    program = App(display, accessibility_bus, settings_bin, layout_report, tmp_path, runtime)
+    yield program
+    report = getattr(request.node, "report_call", None)
+    failed = report is not None and report.failed
+    if failed:
+        program.screenshot("at-failure")
+    program.stop()
+    if failed:
+        kept = artifacts / re.sub(r"[^\w.-]+", "_", request.node.name)
+        kept.mkdir(parents=True, exist_ok=True)
+        for path in [program.log_path, *program.screenshots]:
+            if path.exists():
+                shutil.copy2(path, kept / path.name)
+        request.node.add_report_section("teardown", "artifacts", f"log and screenshots kept in {kept}")
+

@@ -1,0 +1,334 @@
+"""A private X display with a window manager, and what a person does and sees on it.
+
+Windows are found by title through the window manager's client list; input goes through xdotool; screenshots
+through ImageMagick (xwd shows some windows black).
+"""
+
+from __future__ import annotations
+
+import os
+import select
+import shutil
+import subprocess
+import time
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Optional, TypeVar
+
+from Xlib import X, Xatom, display as xdisplay, error as xerror
+
+# Every wait ends as soon as its condition holds; the bound only stops a run that is broken, so it is set far
+# above what a machine with every core busy needs.
+TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "30"))
+POLL = 0.05
+
+T = TypeVar("T")
+
+
+def wait_until(condition: Callable[[], T], timeout: float = TIMEOUT) -> T:
+    """Polls condition until it answers something true, and answers that; or its last answer at the bound."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(POLL)
+
+
+def holds_for(condition: Callable[[], bool], seconds: float) -> bool:
+    """True when condition holds at every poll for the given time: the time the program has to do what it
+    must not."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not condition():
+            return False
+        time.sleep(POLL)
+    return condition()
+
+
+@dataclass(frozen=True)
+class Rect:
+    x: int
+    y: int
+    w: int
+    h: int
+
+    @property
+    def centre(self) -> tuple[int, int]:
+        return self.x + self.w // 2, self.y + self.h // 2
+
+    def __contains__(self, point: tuple[int, int]) -> bool:
+        return self.x <= point[0] < self.x + self.w and self.y <= point[1] < self.y + self.h
+
+    def __str__(self) -> str:
+        return f"{self.w}x{self.h} at ({self.x},{self.y})"
+
+
+@dataclass(frozen=True)
+class Margins:
+    left: int
+    top: int
+    right: int
+    bottom: int
+
+    def arg(self) -> str:
+        return f"{self.left},{self.top},{self.right},{self.bottom}"
+
+    def __str__(self) -> str:
+        return f"l={self.left} t={self.top} r={self.right} b={self.bottom}"
+
+
+@dataclass(frozen=True)
+class Geometry:
+    """A top-level window as the window manager shows it: its own (client) rectangle on the screen and the
+    frame around it."""
+
+    client: Rect
+    extents: Margins
+
+    @property
+    def frame(self) -> Rect:
+        e = self.extents
+        return Rect(self.client.x - e.left, self.client.y - e.top, self.client.w + e.left + e.right,
+                    self.client.h + e.top + e.bottom)
+
+    def __str__(self) -> str:
+        return f"frame {self.frame}, client {self.client}, frame extents {self.extents}"
+
+
+class XServer:
+    """Xvfb on a display it picks itself, with openbox, ready once openbox has set its theme on the root
+    window: on its first start a window mapped earlier can stay unmapped."""
+
+    def __init__(self, width: int, height: int, workdir: Path):
+        self.width, self.height = width, height
+        self.workdir = workdir
+        self._processes: list[subprocess.Popen] = []
+        for tool in ("Xvfb", "openbox", "xdotool", "import"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"'{tool}' is missing (scripts/deps installs it)")
+        read_end, write_end = os.pipe()
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log("xvfb"), stderr=subprocess.STDOUT)
+            self._processes.append(xvfb)
+            os.close(write_end)
+            number = self._read_display_number(read_end)
+        finally:
+            os.close(read_end)
+        if number is None:
+            self.close()
+            raise RuntimeError(f"Xvfb did not start; see {workdir / 'xvfb.log'}")
+        self.name = f":{number}"
+        self.x = xdisplay.Display(self.name)
+        self.root = self.x.screen().root
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=self._log("openbox"), stderr=subprocess.STDOUT)
+        self._processes.append(openbox)
+        if not wait_until(lambda: self._root_property("_OB_THEME") is not None):
+            self.close()
+            raise RuntimeError(f"openbox did not come up; see {workdir / 'openbox.log'}")
+
+    def _log(self, name: str):
+        return open(self.workdir / f"{name}.log", "wb")
+
+    @staticmethod
+    def _read_display_number(fd: int) -> Optional[int]:
+        text = b""
+        deadline = time.monotonic() + TIMEOUT
+        while b"\n" not in text:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                return None
+            chunk = os.read(fd, 64)
+            if not chunk:
+                return None
+            text += chunk
+        return int(text.strip())
+
+    def env(self, **extra: str) -> dict[str, str]:
+        env = dict(os.environ, DISPLAY=self.name, **extra)
+        env.pop("WAYLAND_DISPLAY", None)
+        return env
+
+    def close(self) -> None:
+        if getattr(self, "x", None) is not None:
+            self.x.close()
+            self.x = None
+        for process in reversed(self._processes):
+            stop(process)
+        self._processes.clear()
+
+    # --- reading windows -------------------------------------------------------------------------------
+
+    def _atom(self, name: str) -> int:
+        return self.x.intern_atom(name)
+
+    def _property(self, window, name: str, type_=X.AnyPropertyType):
+        try:
+            reply = window.get_full_property(self._atom(name), type_)
+        except xerror.XError:
+            return None
+        return None if reply is None else reply.value
+
+    def _root_property(self, name: str):
+        return self._property(self.root, name)
+
+    def _window(self, wid: int):
+        return self.x.create_resource_object("window", wid)
+
+    def title(self, wid: int) -> Optional[str]:
+        window = self._window(wid)
+        name = self._property(window, "_NET_WM_NAME", self._atom("UTF8_STRING"))
+        if name is None:
+            name = self._property(window, "WM_NAME", Xatom.STRING)
+        if name is None:
+            return None
+        return name.decode("utf-8", "replace") if isinstance(name, bytes) else str(name)
+
+    def is_viewable(self, wid: int) -> bool:
+        try:
+            return self._window(wid).get_attributes().map_state == X.IsViewable
+        except xerror.XError:
+            return False
+
+    def managed_windows(self) -> list[int]:
+        clients = self._root_property("_NET_CLIENT_LIST")
+        return list(clients) if clients is not None else []
+
+    def visible_windows(self) -> dict[int, str]:
+        """The title of each window the window manager shows."""
+        shown = {}
+        for wid in self.managed_windows():
+            if self.is_viewable(wid):
+                title = self.title(wid)
+                if title is not None:
+                    shown[wid] = title
+        return shown
+
+    def visible_titles(self) -> list[str]:
+        return sorted(self.visible_windows().values())
+
+    def find(self, title: str) -> Optional[int]:
+        """The visible window titled exactly so."""
+        for wid, shown in self.visible_windows().items():
+            if shown == title:
+                return wid
+        return None
+
+    def extents(self, wid: int) -> Optional[Margins]:
+        value = self._property(self._window(wid), "_NET_FRAME_EXTENTS")
+        if value is None or len(value) != 4:
+            return None
+        left, right, top, bottom = value
+        return Margins(left, top, right, bottom)
+
+    def geometry(self, wid: int) -> Optional[Geometry]:
+        """None while the window is not shown and framed: a request sent before the window manager framed a
+        window may be lost, and its place is not final."""
+        if not self.is_viewable(wid):
+            return None
+        extents = self.extents(wid)
+        if extents is None:
+            return None
+        try:
+            window = self._window(wid)
+            size = window.get_geometry()
+            origin = self.root.translate_coords(window, 0, 0)
+        except xerror.XError:
+            return None
+        return Geometry(Rect(origin.x, origin.y, size.width, size.height), extents)
+
+    def wait_window(self, title: str, timeout: float = TIMEOUT) -> Optional[int]:
+        """Waits for the window titled so to be visible and framed."""
+        def framed():
+            wid = self.find(title)
+            return wid if wid is not None and self.geometry(wid) is not None else None
+        return wait_until(framed, timeout)
+
+    def wait_settled(self, wid: int, timeout: float = TIMEOUT) -> Optional[Geometry]:
+        """The window's geometry once three polls in a row have read the same: the program and the window
+        manager place a new window in a few steps."""
+        readings: list[Optional[Geometry]] = []
+
+        def settled():
+            readings.append(self.geometry(wid))
+            last = readings[-3:]
+            return last[0] if len(last) == 3 and last[0] is not None and last.count(last[0]) == 3 else None
+        return wait_until(settled, timeout) or (readings[-1] if readings else None)
+
+    def gone(self, title: str) -> bool:
+        return self.find(title) is None
+
+    def active_window(self) -> Optional[int]:
+        value = self._root_property("_NET_ACTIVE_WINDOW")
+        return value[0] if value is not None and len(value) and value[0] else None
+
+    def active_title(self) -> Optional[str]:
+        wid = self.active_window()
+        return self.title(wid) if wid else None
+
+    def wait_active(self, wid: int, timeout: float = TIMEOUT) -> bool:
+        """A key sent before its window is active goes to whichever window was."""
+        return wait_until(lambda: self.active_window() == wid, timeout)
+
+    def state(self, wid: int) -> set[str]:
+        atoms = self._property(self._window(wid), "_NET_WM_STATE")
+        return {self.x.get_atom_name(atom) for atom in atoms} if atoms is not None else set()
+
+    def menu_shown(self) -> bool:
+        """True while a menu drops down from a menu bar: until it is mapped, a key meant for it may reach the
+        window beneath instead."""
+        menus = {self._atom("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"), self._atom("_NET_WM_WINDOW_TYPE_POPUP_MENU")}
+        try:
+            children = self.root.query_tree().children
+        except xerror.XError:
+            return False
+        for window in children:
+            types = self._property(window, "_NET_WM_WINDOW_TYPE")
+            if types is not None and menus & set(types) and self.is_viewable(window.id):
+                return True
+        return False
+
+    def workarea(self) -> Rect:
+        value = self._root_property("_NET_WORKAREA")
+        return Rect(*value[:4])
+
+    # --- acting as a person ----------------------------------------------------------------------------
+
+    def xdotool(self, *args: object) -> None:
+        subprocess.run(["xdotool", *map(str, args)], env=self.env(), check=True, timeout=TIMEOUT)
+
+    def move(self, x: int, y: int) -> None:
+        # xdotool waits for the pointer to move, which it never does when it is already there.
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
+    def click(self, button: int = 1) -> None:
+        self.xdotool("click", button)
+
+    def key(self, *keys: str) -> None:
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def wheel_down(self, steps: int, delay_ms: int) -> None:
+        self.xdotool("click", "--repeat", steps, "--delay", delay_ms, 5)
+
+    def screenshot(self, path: Path) -> Path:
+        subprocess.run(["import", "-window", "root", str(path)], env=self.env(), check=True, timeout=TIMEOUT)
+        return path
+
+    def pointer(self) -> tuple[int, int]:
+        reply = self.root.query_pointer()
+        return reply.root_x, reply.root_y
+
+
+def stop(process: subprocess.Popen) -> None:
+    """Ends a process this suite started and reaps it, forcibly if it does not go within two seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(2)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()

@@ -1,0 +1,97 @@
+"""Where the program's windows open on screens of different sizes: the help window centred on the main
+window, the tour's first popup and the power popup at their own size and place, wholly on the screen."""
+
+from math import trunc
+
+import pytest
+
+import accessibility
+from desktop import TIMEOUT, Rect, wait_until
+from session import FIRST_STOP, HELP_TEXT, HELP_TITLE, POWER_TITLE
+
+# Fast wheel scrolling over the help text just before Enter: the first popup has been seen to open twice its
+# size and partly off the screen after it.
+WHEEL_STEPS = 20
+WHEEL_DELAY_MS = 20
+
+
+def scroll_help_text(app) -> None:
+    text = wait_until(lambda: app.a11y.find(HELP_TITLE, HELP_TEXT, "text"))
+    assert text, f"the help window has no text '{HELP_TEXT}' to its accessibility"
+    app.x.move(*accessibility.extents(text).centre)
+    app.x.wheel_down(WHEEL_STEPS, WHEEL_DELAY_MS)
+
+
+BEFORE_ENTER = {
+    "enter": lambda app: None,
+    "wheel-then-enter": scroll_help_text,
+}
+
+
+def start_tour(app, before_enter: str) -> int:
+    app.help_window()
+    BEFORE_ENTER[before_enter](app)
+    return app.start_tour()
+
+
+def popup_faults(app, wid: int, title: str):
+    """What is wrong with the popup's size and place, against the program's own figures; and those figures."""
+    shown, expected = app.popup_in_place(wid, title)
+    app.screenshot(title.lower().replace(" ", "-"))
+    if shown.client == expected.client:
+        return [], expected
+    return [f"'{title}' has its client area at {shown.client}, not {expected.client} (placement rule: frame "
+            f"corner at {expected.placement}, kept on the screen); {shown}"], expected
+
+
+def memo_faults(app, title: str, expected: Rect):
+    """What is wrong with the memo of the popup titled so, which must be laid out where the figures say."""
+    def memo():
+        return app.a11y.find(title, title, "text")
+
+    def memo_in_place():
+        shown = memo()
+        return shown is not None and accessibility.is_showing(shown) and accessibility.extents(shown) == expected
+    if wait_until(memo_in_place):
+        return []
+    shown = memo()
+    seen = "no memo at all" if shown is None else (
+        f"the memo at {accessibility.extents(shown)}, {'' if accessibility.is_showing(shown) else 'not '}showing")
+    app.screenshot("memo")
+    return [f"'{title}' shows no text box (memo) at {expected} within {TIMEOUT:.0f} s: {seen}"]
+
+
+def test_help_window_is_centred_on_the_main_window(app):
+    help_id = app.help_window()
+    _, main = app.main_window()
+
+    def centre(frame: Rect) -> tuple[int, int]:
+        return (main.frame.x + trunc((main.frame.w - frame.w) / 2),
+                main.frame.y + trunc((main.frame.h - frame.h) / 2))
+
+    def centred():
+        shown = app.x.geometry(help_id)
+        return shown is not None and (shown.frame.x, shown.frame.y) == centre(shown.frame)
+    if not wait_until(centred):
+        shown = app.x.geometry(help_id)
+        app.screenshot("help")
+        x, y = centre(shown.frame)
+        pytest.fail(f"the help window's frame is at ({shown.frame.x},{shown.frame.y}), "
+                    f"{shown.frame.x - x:+d},{shown.frame.y - y:+d} from ({x},{y}), where it is centred on the main "
+                    f"window's frame {main.frame}; help window: {shown}")
+
+
+# The first stop and the power popup are checked in one run of the program: a first popup that went wrong has been
+# seen to leave the power popup without its memo.
+@pytest.mark.parametrize("before_enter", BEFORE_ENTER)
+def test_first_tour_stop_and_power_popup_open_at_their_place_and_size(app, before_enter):
+    first = start_tour(app, before_enter)
+    faults, _ = popup_faults(app, first, FIRST_STOP)
+    app.active(first, f"the tour's '{FIRST_STOP}' popup")
+    app.x.key("Escape")
+    assert wait_until(lambda: app.x.gone(FIRST_STOP)), f"'{FIRST_STOP}' did not close on Esc"
+    app.focus_main()
+    app.menu("alt+s", "e")
+    power_faults, expected = popup_faults(app, app.window(POWER_TITLE, "after Alt+S, E"), POWER_TITLE)
+    faults += power_faults + memo_faults(app, POWER_TITLE, expected.memo)
+    assert not faults, "\n".join(faults)
