@@ -12,6 +12,7 @@
 #include "RadioPanel.h"
 #include "Screen.h"
 #include "SetupCtrls.h"
+#include "TestWaits.h"
 
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -79,9 +80,10 @@ struct Board
     {
         form.resize(800, 600);
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTRY_VERIFY(std::ranges::all_of(image->findChildren<TBoardHighlight *>(),
-                                        [](TBoardHighlight *c) { return c->FirstPaintDone(); }));
+        QVERIFY(QTest::qWaitForWindowExposed(&form, WaitBoundMs));
+        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(image->findChildren<TBoardHighlight *>(),
+                                                     [](TBoardHighlight *c) { return c->FirstPaintDone(); }),
+                                 WaitBoundMs);
     }
 
     QStringList bar() const
@@ -272,13 +274,13 @@ private slots:
         QVERIFY(a->Popup()->isVisible());
         QVERIFY(a->Pinned());
         QVERIFY(a->TitleItem()->Checked());
-        QTRY_VERIFY(a->Lit());
+        QTRY_VERIFY_WITH_TIMEOUT(a->Lit(), WaitBoundMs);
         QCOMPARE(a->ShownBitmap(), a->HotBitmap());
         a->Popup()->findChild<QPushButton *>(QStringLiteral("DoneButton"))->click();
         QVERIFY(!a->Popup()->isVisible());
         QVERIFY(!a->TitleItem()->Checked());
         QVERIFY(!a->Hovered());
-        QTRY_VERIFY(!a->Lit());
+        QTRY_VERIFY_WITH_TIMEOUT(!a->Lit(), WaitBoundMs);
         QCOMPARE(a->ShownBitmap(), a->RestBitmap());
         // Shown again on the next hover, unpinned, where it was.
         const QPoint where = a->Popup()->pos();
@@ -302,7 +304,7 @@ private slots:
         QVERIFY(popup->CloseOnLeave() && a->TitleItem()->Checked());
         // No event of the window's own: the pointer is simply somewhere else now.
         Screen::SetCursorPosOverride(outer.bottomRight() + QPoint(40, 40));
-        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), WaitBoundMs);
         QVERIFY(!a->TitleItem()->Checked());
         QVERIFY(!a->Hovered());
     }
@@ -452,7 +454,7 @@ private slots:
         for (TBoardHighlight *circle : {a, b, c}) {
             enter(circle);
             QVERIFY(circle->Popup());
-            QTRY_VERIFY(circle->Popup()->isActiveWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(circle->Popup()->isActiveWindow(), WaitBoundMs);
         }
 
         TPopupForm *popup = a->Popup();

@@ -14,6 +14,7 @@
 #include "Screen.h"
 #include "SetupCtrls.h"
 #include "SetupSupporter.h"
+#include "TestWaits.h"
 #include "ThreeJumper.h"
 
 #include <QApplication>
@@ -24,9 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-// Waits end when their condition holds; this bound only stops a broken run.
-constexpr int WaitBoundMs = 60000;
 
 bool showActive(QWidget *window)
 {

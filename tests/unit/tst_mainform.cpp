@@ -13,15 +13,12 @@
 #include "RadioPanel.h"
 #include "Screen.h"
 #include "SetupCtrls.h"
+#include "TestWaits.h"
 #include "ThreeJumper.h"
 
 #include <QTest>
 
 namespace {
-
-// Waits end when their condition holds; this bound only stops a broken run. A sanitized build on a machine
-// with every core busy is many times slower than a quiet one, so it is set far above either.
-constexpr int WaitBoundMs = 60000;
 
 std::unique_ptr<TMainForm> shownMainForm()
 {
