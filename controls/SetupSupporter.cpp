@@ -67,9 +67,11 @@ QString richTextLiteral(const QString &text)
     return escaped;
 }
 
+// Owned by its window, like every control of the supporter's windows, so that the window finds it by name.
 QPushButton *makeButton(TForm *form, const char *name, const QString &caption, const QRect &bounds)
 {
     auto *button = new QPushButton(caption, form->ClientWidget());
+    Owner::SetOwner(button, form);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(bounds);
     button->show();
@@ -81,6 +83,17 @@ template <class... Args> void Raise(const TEvent<Args...> &event, std::type_iden
 {
     const TEvent<Args...> handler = event;
     handler(args...);
+}
+
+// The handler as a button or menu entry runs it, straight from the event loop: what it raises goes to the
+// exception report.
+TNotifyEvent reportingErrors(TNotifyEvent event)
+{
+    if (event.Assigned())
+        event.Handler = [handler = std::move(event.Handler)](QObject *sender) {
+            TApplication::RunHandler([&] { handler(sender); });
+        };
+    return event;
 }
 
 // The control a display's place holds now, if any.
@@ -189,6 +202,7 @@ void TSetupSupporter::BuildWindows()
     helpLabel->show();
 
     auto *helpRich = new QTextEdit(help->ClientWidget());
+    Owner::SetOwner(helpRich, help);
     help->HelpRich = helpRich;
     helpRich->setObjectName(QStringLiteral("HelpRich"));
     helpRich->setAccessibleName(helpLabel->Caption());
@@ -208,7 +222,8 @@ void TSetupSupporter::BuildWindows()
     help->StartButton = start;
     start->setDefault(true);
     QWidget::setTabOrder(start, helpRich);
-    connect(start, &QPushButton::clicked, help, [help, start] { help->StartButtonClick(start); });
+    connect(start, &QPushButton::clicked, help,
+            [help, start] { TApplication::RunHandler([help, start] { help->StartButtonClick(start); }); });
     start->setFocus();
 
     SetClientSize(help, QSize(helpRich->width(), help->ClientHeight()));
@@ -225,6 +240,7 @@ void TSetupSupporter::BuildWindows()
     tech->SetCaption(QStringLiteral("Technical Support"));
 
     auto *memo = new QPlainTextEdit(tech->ClientWidget());
+    Owner::SetOwner(memo, tech);
     tech->TechMemo = memo;
     memo->setObjectName(QStringLiteral("TechMemo"));
     memo->setAccessibleName(tech->Caption());
@@ -238,7 +254,8 @@ void TSetupSupporter::BuildWindows()
     tech->CloseButton = close;
     close->setAutoDefault(true);
     QWidget::setTabOrder(close, memo);
-    connect(close, &QPushButton::clicked, this, [this, close] { CloseButtonClick(close); });
+    connect(close, &QPushButton::clicked, this,
+            [this, close] { TApplication::RunHandler([this, close] { CloseButtonClick(close); }); });
     close->setFocus();
 
     FitToControls(tech);
@@ -269,7 +286,8 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
             entry->setObjectName(QStringLiteral("DisplayPCI"));
             entry->SetCaption(QStringLiteral("Display ") + card + QStringLiteral(" Cards Installed"));
             const QMetaObject &meta = TSetupSupporter::staticMetaObject;
-            entry->SetOnClick(TNotifyEvent::Bind(this, meta.method(meta.indexOfMethod("DisplayPCIClick(QObject*)"))));
+            entry->SetOnClick(reportingErrors(
+                TNotifyEvent::Bind(this, meta.method(meta.indexOfMethod("DisplayPCIClick(QObject*)")))));
             file->Insert(0, entry);
             break;
         }
@@ -283,6 +301,7 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
     cards->show();
 
     auto *memo = new QPlainTextEdit(cards->ClientWidget());
+    Owner::SetOwner(memo, cards);
     cards->PCIMemo = memo;
     memo->setObjectName(QStringLiteral("PCIMemo"));
     memo->setAccessibleName(cards->Caption());
@@ -302,7 +321,8 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
     cards->CloseButton = close;
     close->setAutoDefault(true);
     QWidget::setTabOrder(close, memo);
-    connect(close, &QPushButton::clicked, this, [this, close] { CloseButtonClick(close); });
+    connect(close, &QPushButton::clicked, this,
+            [this, close] { TApplication::RunHandler([this, close] { CloseButtonClick(close); }); });
     close->setFocus();
 
     FitToControls(cards);
@@ -348,11 +368,7 @@ void TSetupSupporter::WndProc(TMessage &message)
         message.Result = 0;
         return;
     }
-    try {
-        TimerTick();
-    } catch (const std::exception &error) {
-        TApplication::Instance()->HandleException(error);
-    }
+    TApplication::RunHandler([this] { TimerTick(); });
 }
 
 void TSetupSupporter::TimerTick()
@@ -418,7 +434,7 @@ void TSetupSupporter::StopCalibration()
     if (changeButtons_) {
         for (int i = 0; i < CalibDisplays.Count(); ++i) {
             if (TButton *button = current(CalibDisplays[i].CalibButton)) {
-                button->SetOnClick(onStartButtonClick_);
+                button->SetOnClick(reportingErrors(onStartButtonClick_));
                 button->SetCaption(QStringLiteral("Start"));
             }
         }

@@ -6,12 +6,77 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+#define SETTINGS_X_DISPLAY_CHECK
+#include <dlfcn.h>
+#endif
+
 namespace {
 TApplication::MessageBoxHook &messageBoxHook()
 {
     static TApplication::MessageBoxHook hook;
     return hook;
 }
+
+#ifdef SETTINGS_X_DISPLAY_CHECK
+// The value of a Qt option given as "-name value" or "--name value"; as with Qt, the last one counts.
+QByteArray optionValue(int argc, const char *const argv[], const char *name)
+{
+    const QByteArray option = QByteArray("-") + name;
+    QByteArray value;
+    for (int i = 1; i + 1 < argc; ++i) {
+        QByteArray argument(argv[i]);
+        if (argument.startsWith("--"))
+            argument.remove(0, 1);
+        if (argument == option)
+            value = argv[++i];
+    }
+    return value;
+}
+
+// Whether Qt is going to use the X plugin and nothing else: a platform asked for by option or environment is
+// a list of fallbacks, each with its own settings after a colon. Asked for nothing, Qt tries Wayland first
+// wherever a Wayland session shows, and X otherwise.
+bool onlyXWillDo(int argc, const char *const argv[])
+{
+    QByteArray platform = optionValue(argc, argv, "platform");
+    if (platform.isEmpty())
+        platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty())
+        return !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland";
+    const QList<QByteArray> fallbacks = platform.split(';');
+    return std::all_of(fallbacks.begin(), fallbacks.end(),
+                       [](const QByteArray &fallback) { return fallback.split(':').first() == "xcb"; });
+}
+
+// Connects to the X server as Qt's X plugin would, through the same library, and lets go again. The library is
+// loaded only for this, so that the program links no X library of its own; empty when it cannot be loaded.
+struct XcbConnection; // opaque
+std::optional<bool> canConnect(const QByteArray &display)
+{
+    void *library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    const auto connect = reinterpret_cast<XcbConnection *(*)(const char *, int *)>(dlsym(library, "xcb_connect"));
+    const auto hasError = reinterpret_cast<int (*)(XcbConnection *)>(dlsym(library, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<void (*)(XcbConnection *)>(dlsym(library, "xcb_disconnect"));
+    std::optional<bool> connected;
+    if (connect && hasError && disconnect) {
+        // A failed connection comes back as an object in an error state, which must be freed all the same.
+        XcbConnection *connection = connect(display.constData(), nullptr);
+        connected = hasError(connection) == 0;
+        disconnect(connection);
+    }
+    dlclose(library);
+    return connected;
+}
+#endif
+
 } // namespace
 
 TApplication *TApplication::Instance()
@@ -27,11 +92,7 @@ TApplication::TApplication() : idleTimer_(new QTimer(this))
     connect(idleTimer_, &QTimer::timeout, this, [this] {
         if (onIdle_) {
             IdleHandler handler = onIdle_; // the handler may replace itself
-            try {
-                handler();
-            } catch (const std::exception &error) {
-                HandleException(error);
-            }
+            RunHandler(handler);
         }
         if (!onIdle_)
             idleTimer_->stop();
@@ -53,7 +114,7 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     // Holding the key down presses the button once.
     if (!key->isAutoRepeat())
-        button->click();
+        RunHandler([button] { button->click(); });
     return true;
 }
 
@@ -68,7 +129,56 @@ void TApplication::SetOnIdle(IdleHandler handler)
 
 void TApplication::HandleException(const std::exception &error)
 {
-    MessageBox(QString::fromLocal8Bit(error.what()), QApplication::applicationDisplayName(), QMessageBox::Critical);
+    // What a failed allocation says of itself means nothing to a user.
+    const QString text = dynamic_cast<const std::bad_alloc *>(&error) ? QStringLiteral("Out of memory")
+                                                                      : QString::fromLocal8Bit(error.what());
+    MessageBox(text, QApplication::applicationDisplayName(), QMessageBox::Critical);
+}
+
+void TApplication::HandleException(std::exception_ptr error)
+{
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &known) {
+            HandleException(known);
+        } catch (...) {
+            MessageBox(QStringLiteral("An unknown error occurred"), QApplication::applicationDisplayName(),
+                       QMessageBox::Critical);
+        }
+    } catch (...) {
+        // Nothing may leave here into the event loop; when even the report fails, only the error stream is left.
+        std::fputs("Settings: an error occurred and could not be reported\n", stderr);
+    }
+}
+
+void TApplication::RunHandler(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        Instance()->HandleException(std::current_exception());
+    }
+}
+
+QString TApplication::DisplayProblem(int argc, const char *const argv[])
+{
+#ifdef SETTINGS_X_DISPLAY_CHECK
+    if (!onlyXWillDo(argc, argv))
+        return {};
+    QByteArray display = optionValue(argc, argv, "display");
+    if (display.isEmpty())
+        display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("DISPLAY is not set");
+    // Without the library Qt's X plugin fails to load as well, and Qt's own words fit that better.
+    if (canConnect(display) == false)
+        return QStringLiteral("cannot connect to X server %1").arg(QString::fromLocal8Bit(display));
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return {};
 }
 
 QMessageBox::StandardButton TApplication::MessageBox(const QString &text, const QString &caption,
@@ -78,9 +188,15 @@ QMessageBox::StandardButton TApplication::MessageBox(const QString &text, const 
     if (messageBoxHook())
         return messageBoxHook()(text, caption, icon, buttons);
     QMessageBox box(icon, caption, text, buttons);
+    // First: a message box given a modality resets its window flags.
+    box.setWindowModality(Qt::ApplicationModal);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Raised and activated once shown: until then the box has no native window, and both requests would be
+    // lost. exec() keeps a box that is already shown as it is.
+    box.show();
+    box.raise();
     box.activateWindow();
     return QMessageBox::StandardButton(box.exec());
 }

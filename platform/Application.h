@@ -12,6 +12,9 @@ class QTimer;
 // What the components need of the application object: an idle hook, the standard exception report and
 // message boxes, the last two behind a seam that tests answer. It also gives every window the desktop's
 // keyboard convention that Qt keeps to dialogs: Return or Enter presses the focused button.
+//
+// An error that escapes a handler run by Qt's event loop ends the program, so such handlers run through
+// RunHandler, which hands whatever it raises to the exception report.
 class TApplication : public QObject
 {
     Q_OBJECT
@@ -29,6 +32,16 @@ public:
 
     // Tells the user about an error that a handler raised; the event loop goes on.
     void HandleException(const std::exception &error);
+    // The same for an error of any type, including those that are no std::exception.
+    void HandleException(std::exception_ptr error);
+
+    // Runs the handler; whatever it raises goes to the exception report instead of on into Qt.
+    static void RunHandler(const std::function<void()> &handler);
+
+    // Why the window system Qt is about to use cannot be reached, or empty when it can or when it is one we
+    // leave to Qt. Asked before the QApplication exists, since Qt aborts without a display, blaming the
+    // installation.
+    static QString DisplayProblem(int argc, const char *const argv[]);
 
     // Modal, kept on top and brought to the front.
     QMessageBox::StandardButton MessageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,

@@ -1,17 +1,24 @@
 // The calibration loop: what one tick asks, hides and writes, in which order; the failure box with Retry and
 // Cancel; the not-assigned box; the buttons put back to "Start"; the timer's period; errors of the host's
-// handlers. Ticks are delivered as the timer delivers them, through the hidden window's message handler.
+// handlers; the end of the supporter. Ticks are delivered as the timer delivers them, through the hidden
+// window's message handler.
 #include "Application.h"
 #include "Button.h"
+#include "HandlerErrors.h"
 #include "SetupSupporter.h"
+#include "TestWaits.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -44,7 +51,7 @@ QStringList linesOf(QWidget *control)
 
 // A host with two displays, a memo and a list, each with a calibration button showing "Stop" and a control
 // to hide. Every look-up of a display's control and every handler call goes into the log; a handler named
-// in failAt throws.
+// in failAt throws, an error of the kind failWith names if it is set.
 struct Host
 {
     QWidget window;
@@ -57,6 +64,7 @@ struct Host
     QWidget *firstReadings = memo;
     QStringList log;
     QString failAt;
+    QString failWith;
     // The channel whose reading is good; -1: none.
     int goodChannel = 0;
     QList<Box> boxes;
@@ -75,6 +83,8 @@ struct Host
         // As a host does: Start turns its button into Stop.
         TNotifyEvent start;
         start.Handler = [this, name = QStringLiteral("start clicked")](QObject *sender) {
+            if (failAt == name)
+                HandlerErrors::Raise(failWith);
             auto *button = static_cast<TButton *>(sender);
             button->SetOnClick(Handler(QStringLiteral("stop clicked")));
             button->SetCaption(QStringLiteral("Stop"));
@@ -86,6 +96,8 @@ struct Host
             QCOMPARE(sender, &supporter);
             const QString name = QStringLiteral("get %1").arg(channel);
             log << name + (*itsAllBad ? QString() : QStringLiteral(" good"));
+            if (failAt == name && !failWith.isEmpty())
+                HandlerErrors::Raise(failWith);
             if (failAt == name)
                 throw std::runtime_error("channel failed");
             if (channel == goodChannel)
@@ -112,6 +124,8 @@ struct Host
         event.Handler = [this, name](QObject *sender) {
             QVERIFY(sender);
             log << name;
+            if (failAt == name && !failWith.isEmpty())
+                HandlerErrors::Raise(failWith);
             if (failAt == name)
                 throw std::runtime_error("begin failed");
         };
@@ -307,7 +321,7 @@ private slots:
         if (answer == QMessageBox::Retry) {
             QVERIFY(host.supporter.Calibrating());
             // The timer runs again: its next tick fails the same way.
-            QTRY_COMPARE(host.boxes.size(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(host.boxes.size(), 2, WaitBoundMs);
         } else {
             QVERIFY(!host.supporter.Calibrating());
             QTest::qWait(250);
@@ -372,7 +386,7 @@ private slots:
         else
             host.supporter.SetCalibrating(true);
         clock.start();
-        QTRY_VERIFY(!ticks.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!ticks.isEmpty(), WaitBoundMs);
         if (assignBeginCalib)
             QVERIFY2(ticks[0] >= 80, qPrintable(QString::number(ticks[0])));
         else
@@ -385,7 +399,7 @@ private slots:
         Host host;
         host.supporter.SetCalibrating(true);
         host.log.clear();
-        QTRY_VERIFY(host.log.count(QStringLiteral("begin")) >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(host.log.count(QStringLiteral("begin")) >= 3, WaitBoundMs);
         QCOMPARE(host.log.count(QStringLiteral("get 0")), host.log.count(QStringLiteral("begin")));
         QVERIFY(host.supporter.Calibrating());
     }
@@ -429,6 +443,126 @@ private slots:
         QCOMPARE(host.Captions(), Stop);
     }
 
+    void handlerErrorOfAnyKind_data()
+    {
+        QTest::addColumn<QString>("failAt");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("report");
+        for (const auto &[failAt, path] : {std::pair{"begin", "OnBeginCalib"}, std::pair{"get 1", "OnGetCalibString"},
+                                           std::pair{"start clicked", "Start button"}}) {
+            for (const auto &[kind, report] : HandlerErrors::Kinds())
+                QTest::addRow("%s: %s", path, qPrintable(kind)) << failAt << kind << report;
+        }
+    }
+
+    // Whatever a host's handler raises, in a tick or behind a button the supporter handed back, reaches the
+    // exception report; none of it escapes to end the program.
+    void handlerErrorOfAnyKind()
+    {
+        QFETCH(QString, failAt);
+        QFETCH(QString, kind);
+        QFETCH(QString, report);
+        Host host;
+        host.AddDisplays();
+        const bool byButton = failAt == u"start clicked";
+        if (byButton) {
+            // A failed calibration hands the buttons back to the host's start handler.
+            host.goodChannel = -1;
+            host.supporter.SetCalibrating(true);
+            host.Tick();
+            QCOMPARE(host.Captions(), Start);
+            host.boxes.clear();
+        }
+        host.failAt = failAt;
+        host.failWith = kind;
+        host.supporter.SetCalibrating(!byButton);
+        if (byButton)
+            host.buttons[0]->click();
+        else
+            host.Tick();
+
+        QCOMPARE(host.boxes.size(), 1);
+        QCOMPARE(host.boxes[0].text, report);
+        QCOMPARE(host.boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(host.supporter.Calibrating(), !byButton);
+    }
+
+    // The real failure box: modal, kept on top and in front of the host's window once shown. Cancel is its
+    // default button, so Enter stops the calibration rather than retrying.
+    void failureBoxAsShown()
+    {
+        Host host;
+        host.AddDisplays();
+        host.goodChannel = -1;
+        TApplication::SetMessageBoxHook({});
+        host.window.show();
+        host.window.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return host.window.isActiveWindow(); }, WaitBoundMs));
+
+        bool active = false;
+        bool modal = false;
+        bool onTop = false;
+        bool cancelIsDefault = false;
+        QString caption;
+        QTimer::singleShot(0, &host.window, [&] {
+            QMessageBox *box = nullptr;
+            active = QTest::qWaitFor(
+                [&] {
+                    box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    return box && box->isActiveWindow();
+                },
+                WaitBoundMs);
+            if (!box)
+                return;
+            modal = box->windowModality() == Qt::ApplicationModal;
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            cancelIsDefault = box->defaultButton() && box->defaultButton() == box->button(QMessageBox::Cancel);
+            caption = box->windowTitle();
+            if (active && QApplication::focusWidget())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                box->reject();
+        });
+        host.supporter.SetCalibrating(true);
+        host.Tick();
+
+        QCOMPARE(caption, QStringLiteral("Total A/D failure"));
+        QVERIFY(active);
+        QVERIFY(modal);
+        QVERIFY(onTop);
+        QVERIFY(cancelIsDefault);
+        QVERIFY(!host.supporter.Calibrating());
+        QCOMPARE(host.Captions(), Start);
+    }
+
+    // A supporter that goes mid-calibration leaves no timer behind: nothing ticks into it afterwards.
+    void destroyingEndsTheCalibration()
+    {
+        QStringList log;
+        auto *supporter = new TSetupSupporter;
+        TNotifyEvent begin;
+        begin.Handler = [&log](QObject *) { log << QStringLiteral("begin"); };
+        supporter->SetOnBeginCalib(begin);
+        TCalibEvent reading;
+        reading.Handler = [](QObject *, quint8, bool *itsAllBad, QString *) { *itsAllBad = false; };
+        supporter->SetOnGetCalibString(reading);
+        supporter->SetCalibrating(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), WaitBoundMs);
+
+        // Its own objects still exist while it announces its end; by then none of them may hold a timer.
+        QList<QAbstractEventDispatcher::TimerInfo> timersLeft;
+        connect(supporter, &QObject::destroyed, [&timersLeft](QObject *gone) {
+            const QList<QObject *> objects = gone->findChildren<QObject *>() << gone;
+            for (QObject *object : objects)
+                timersLeft += QAbstractEventDispatcher::instance()->registeredTimers(object);
+        });
+        delete supporter;
+        QVERIFY(timersLeft.isEmpty());
+        log.clear();
+        QTest::qWait(350);
+        QVERIFY(log.isEmpty());
+    }
+
     // While the report of one tick's error is open, the ticks that fall due open no further reports.
     void ticksWaitForAnOpenReport()
     {
@@ -446,7 +580,7 @@ private slots:
                 return QMessageBox::Ok;
             });
         host.supporter.SetCalibrating(true);
-        QTRY_VERIFY(reports >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(reports >= 2, WaitBoundMs);
         QCOMPARE(mostOpen, 1);
         QVERIFY(host.supporter.Calibrating());
     }

@@ -3,6 +3,7 @@
 // binding's reference, which stays as planted because no driver library is found here.
 #include "Application.h"
 #include "Form.h"
+#include "HandlerErrors.h"
 #include "HelpForm.h"
 #include "LLPELKDRV.h"
 #include "Label.h"
@@ -13,6 +14,7 @@
 #include "Screen.h"
 #include "SetupCtrls.h"
 #include "SetupSupporter.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -197,10 +199,10 @@ private slots:
         QCOMPARE(close->objectName(), QStringLiteral("CloseButton"));
         QCOMPARE(close->text(), QStringLiteral("Close"));
         QCOMPARE(close->geometry(), QRect(115, 97, 73, 25));
-        QTRY_COMPARE(QApplication::focusWidget(), close);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), close, WaitBoundMs);
 
         cards->resize(405, 222);
-        QTRY_COMPARE(memo->geometry(), QRect(0, 0, 405, 189));
+        QTRY_COMPARE_WITH_TIMEOUT(memo->geometry(), QRect(0, 0, 405, 189), WaitBoundMs);
         QCOMPARE(close->geometry().top(), 197);
         QCOMPARE(close->geometry().size(), QSize(73, 25));
     }
@@ -218,10 +220,10 @@ private slots:
         Host host;
         host.supporter->BuildWindows();
         TPCIForm *cards = host.supporter->PCIForm;
-        QVERIFY(QTest::qWaitForWindowExposed(cards));
+        QVERIFY(QTest::qWaitForWindowExposed(cards, WaitBoundMs));
         if (byEscape) {
             cards->PCIMemo->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), cards->PCIMemo.data());
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), cards->PCIMemo.data(), WaitBoundMs);
             QTest::keyClick(cards->PCIMemo, Qt::Key_Escape);
         } else {
             QTest::mouseClick(cards->CloseButton, Qt::LeftButton);
@@ -272,19 +274,19 @@ private slots:
         TPCIForm *cards = host.supporter->PCIForm;
         TMenuItem *entry = host.TopLevel(0)->Item(0);
         // The help window's first showing comes in front of it.
-        QTRY_VERIFY(host.supporter->HelpForm->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(host.supporter->HelpForm->isActiveWindow(), WaitBoundMs);
 
         entry->Click();
-        QTRY_VERIFY(cards->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(cards->isActiveWindow(), WaitBoundMs);
 
         cards->CloseButton->click();
         QVERIFY(!cards->isVisible());
         // The menu is chosen in the main window.
         host.window->activateWindow();
-        QTRY_VERIFY(host.window->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(host.window->isActiveWindow(), WaitBoundMs);
         entry->Action()->trigger();
         QVERIFY(cards->isVisible());
-        QTRY_VERIFY(cards->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(cards->isActiveWindow(), WaitBoundMs);
         QCOMPARE(host.window->findChildren<TPCIForm *>().size(), 1);
         QCOMPARE(host.supporter->PCIForm.data(), cards);
     }
@@ -305,7 +307,7 @@ private slots:
         host.supporter->SetOnGetCardString(failing);
         TApplication::Instance()->SetOnIdle([&host] { host.supporter->AppIdle(); });
 
-        QTRY_COMPARE(reports, QStringList{"card 1 cannot be read"});
+        QTRY_COMPARE_WITH_TIMEOUT(reports, QStringList{"card 1 cannot be read"}, WaitBoundMs);
         QCOMPARE(host.asked, (QList<int>{0, 1}));
         QCOMPARE(host.supporter->PCIForm->PCIMemo->toPlainText(), QStringLiteral("A"));
         QCOMPARE(host.supporter->HeaderLabel->Caption(), QString());
@@ -313,6 +315,46 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!host.supporter->HelpForm->isVisible());
         QCOMPARE(reports.size(), 1);
+    }
+
+    void handlerErrorOfAnyKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("report");
+        for (const auto &[kind, report] : HandlerErrors::Kinds())
+            QTest::newRow(qPrintable(kind)) << kind << report;
+    }
+
+    // Whatever the host's handler raises during the idle build reaches the exception report, once.
+    void handlerErrorOfAnyKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, report);
+        PlantCardCount(1);
+        Host host;
+        TPCIEvent failing;
+        failing.Handler = [kind](QObject *, int, QString *) { HandlerErrors::Raise(kind); };
+        host.supporter->SetOnGetCardString(failing);
+        TApplication::Instance()->SetOnIdle([&host] { host.supporter->AppIdle(); });
+
+        QTRY_COMPARE_WITH_TIMEOUT(reports, QStringList{report}, WaitBoundMs);
+        QVERIFY(!TApplication::Instance()->HasOnIdle());
+        QVERIFY(!host.supporter->ShowHelpPending());
+    }
+
+    // The window answers for its memo and Close button by name; the main window does not.
+    void windowOwnsItsControls()
+    {
+        PlantCardCount(1);
+        Host host;
+        host.answers = QStringList{"A"};
+        host.supporter->BuildWindows();
+        TPCIForm *cards = host.supporter->PCIForm;
+        for (QObject *control : {static_cast<QObject *>(cards->PCIMemo), static_cast<QObject *>(cards->CloseButton)}) {
+            QCOMPARE(Owner::FindComponent(cards, control->objectName()), control);
+            QCOMPARE(Owner::OwnerOf(control), cards);
+            QVERIFY(!Owner::FindComponent(host.window.get(), control->objectName()));
+        }
     }
 
 private:

@@ -5,14 +5,16 @@
 #include "BoardImage.h"
 #include "Font.h"
 #include "FormReader.h"
+#include "HandlerErrors.h"
 #include "HelpForm.h"
 #include "Label.h"
 #include "Owner.h"
-#include "Screen.h"
 #include "RecordingHighlight.h"
+#include "Screen.h"
 #include "SetupCtrls.h"
 #include "SetupSupporter.h"
 #include "TechForm.h"
+#include "TestWaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,6 +65,17 @@ public:
 
 protected:
     void CalibrationTick() override { throw std::runtime_error("reading failed"); }
+};
+
+// A circle whose click, the tour's first step, fails with an error of the given kind.
+class FailingHighlight : public RecordingHighlight
+{
+public:
+    explicit FailingHighlight(const QString &kind) : kind_(kind) {}
+    void Click() override { HandlerErrors::Raise(kind_); }
+
+private:
+    QString kind_;
 };
 
 // The hub board's supporter on a main window of its own.
@@ -311,7 +324,7 @@ private slots:
             ++idleCalls;
             host.supporter->AppIdle();
         });
-        QTRY_VERIFY(host.supporter->HelpForm);
+        QTRY_VERIFY_WITH_TIMEOUT(host.supporter->HelpForm, WaitBoundMs);
         QVERIFY(!TApplication::Instance()->HasOnIdle());
         QTest::qWait(50);
         QCOMPARE(idleCalls, 1);
@@ -427,7 +440,7 @@ private slots:
         QVERIFY(qAbs(start.center().x() - help->ClientWidth() / 2) <= 1);
         QCOMPARE(help->HelpLabel->width(), 390);
         help->show();
-        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QVERIFY(QTest::qWaitForWindowExposed(help, WaitBoundMs));
         QCOMPARE(help->HelpRich->geometry(), QRect(0, 24, 390, 112));
         QCOMPARE(help->StartButton->geometry(), start);
     }
@@ -438,9 +451,9 @@ private slots:
         host.supporter->BuildWindows();
         TTechForm *tech = host.supporter->TechForm;
         tech->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tech));
+        QVERIFY(QTest::qWaitForWindowExposed(tech, WaitBoundMs));
         tech->resize(405, 222);
-        QTRY_COMPARE(tech->TechMemo->geometry(), QRect(0, 0, 405, 189));
+        QTRY_COMPARE_WITH_TIMEOUT(tech->TechMemo->geometry(), QRect(0, 0, 405, 189), WaitBoundMs);
         QCOMPARE(tech->CloseButton->geometry().top(), 197);
         QVERIFY(qAbs(tech->CloseButton->geometry().center().x() - 202) <= 1);
     }
@@ -451,18 +464,18 @@ private slots:
     {
         Host host;
         host.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host.window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(host.window.get(), WaitBoundMs));
         QElapsedTimer clock;
         clock.start();
         host.supporter->BuildWindows();
         THelpForm *help = host.supporter->HelpForm;
         QVERIFY(!help->isVisible());
-        QTRY_VERIFY(help->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), WaitBoundMs);
         QVERIFY2(clock.elapsed() >= 80, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!host.supporter->ShowHelpPending());
         QVERIFY(qAbs(help->geometry().center().x() - host.window->geometry().center().x()) <= 1);
         QVERIFY(qAbs(help->geometry().center().y() - host.window->geometry().center().y()) <= 1);
-        QTRY_COMPARE(QApplication::focusWidget(), help->StartButton.data());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), help->StartButton.data(), WaitBoundMs);
         // The text is read from its beginning: the first line is in view, not the last.
         QVERIFY(help->HelpRich->verticalScrollBar()->maximum() > 0);
         QCOMPARE(help->HelpRich->verticalScrollBar()->value(), 0);
@@ -503,12 +516,12 @@ private slots:
         host.window->show();
         host.supporter->BuildWindows();
         THelpForm *help = host.supporter->HelpForm;
-        QTRY_VERIFY(help->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), help->StartButton.data());
+        QTRY_VERIFY_WITH_TIMEOUT(help->isVisible(), WaitBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), help->StartButton.data(), WaitBoundMs);
 
         if (how.endsWith(QStringLiteral("in text"))) {
             help->HelpRich->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), help->HelpRich.data());
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), help->HelpRich.data(), WaitBoundMs);
         }
         if (how == QStringLiteral("click"))
             QTest::mouseClick(help->StartButton, Qt::LeftButton);
@@ -520,6 +533,54 @@ private slots:
         const QStringList tour{"enter 1186 0", "click", "leave 1186 0"};
         QCOMPARE(first.calls, withBoardImage ? tour : QStringList());
         QVERIFY(second.calls.isEmpty());
+    }
+
+    void startErrorOfAnyKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("report");
+        for (const auto &[kind, report] : HandlerErrors::Kinds())
+            QTest::newRow(qPrintable(kind)) << kind << report;
+    }
+
+    // What the tour raises behind Start goes to the exception report; the help window is gone all the same.
+    void startErrorOfAnyKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, report);
+        Host host;
+        FailingHighlight first(kind);
+        auto *image = new TBoardImage(host.window.get());
+        image->setParent(host.window->ClientWidget());
+        image->SetFirst(&first);
+        host.supporter->BuildWindows();
+        THelpForm *help = host.supporter->HelpForm;
+        help->show();
+        QVERIFY(QTest::qWaitForWindowExposed(help, WaitBoundMs));
+
+        QTest::mouseClick(help->StartButton, Qt::LeftButton);
+        QCOMPARE(messages, QStringList{report});
+        QVERIFY(!help->isVisible());
+    }
+
+    // Each window answers for its own controls by name; the main window, which holds two Close buttons in
+    // two windows, answers for none of them.
+    void windowsOwnTheirControls()
+    {
+        Host host;
+        host.supporter->BuildWindows();
+        THelpForm *help = host.supporter->HelpForm;
+        TTechForm *tech = host.supporter->TechForm;
+        const QList<std::pair<QObject *, QObject *>> expected{{help, help->HelpLabel},
+                                                              {help, help->HelpRich},
+                                                              {help, help->StartButton},
+                                                              {tech, tech->TechMemo},
+                                                              {tech, tech->CloseButton}};
+        for (const auto &[window, control] : expected) {
+            QCOMPARE(Owner::FindComponent(window, control->objectName()), control);
+            QCOMPARE(Owner::OwnerOf(control), window);
+            QVERIFY(!Owner::FindComponent(host.window.get(), control->objectName()));
+        }
     }
 
     void closeHidesTheSupportWindow_data()
@@ -536,11 +597,11 @@ private slots:
         host.supporter->BuildWindows();
         TTechForm *tech = host.supporter->TechForm;
         tech->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tech));
-        QTRY_COMPARE(QApplication::focusWidget(), tech->CloseButton.data());
+        QVERIFY(QTest::qWaitForWindowExposed(tech, WaitBoundMs));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tech->CloseButton.data(), WaitBoundMs);
         if (byEscape) {
             tech->TechMemo->setFocus();
-            QTRY_COMPARE(QApplication::focusWidget(), tech->TechMemo.data());
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), tech->TechMemo.data(), WaitBoundMs);
             QTest::keyClick(tech->TechMemo, Qt::Key_Escape);
         } else {
             QTest::mouseClick(tech->CloseButton, Qt::LeftButton);
@@ -555,7 +616,7 @@ private slots:
         TTestHost window;
         auto *supporter = new FailingSupporter(&window);
         supporter->SetCalibrating(true);
-        QTRY_VERIFY(messages.size() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(messages.size() >= 2, WaitBoundMs);
         QCOMPARE(messages.first(), QStringLiteral("reading failed"));
         QVERIFY(supporter->Calibrating());
         QVERIFY(!supporter->ShowHelpPending());
@@ -563,6 +624,36 @@ private slots:
         const qsizetype reported = messages.size();
         QTest::qWait(350);
         QCOMPARE(messages.size(), reported);
+    }
+
+    // The first tick after the build only shows the help window, even with a calibration running; the
+    // calibration begins on the tick after it.
+    void helpShowingTickDoesNoCalibration()
+    {
+        Host host;
+        QStringList log;
+        TNotifyEvent begin;
+        begin.Handler = [&log](QObject *) { log << QStringLiteral("begin"); };
+        host.supporter->SetOnBeginCalib(begin);
+        TCalibEvent reading;
+        reading.Handler = [&log](QObject *, quint8 channel, bool *itsAllBad, QString *) {
+            log << QStringLiteral("get %1").arg(channel);
+            *itsAllBad = false;
+        };
+        host.supporter->SetOnGetCalibString(reading);
+        host.supporter->BuildWindows();
+        host.supporter->SetCalibrating(true);
+
+        TMessage tick{WM_TIMER, 1, 0, 0};
+        host.supporter->WndProc(tick);
+        QVERIFY(host.supporter->HelpForm->isVisible());
+        QVERIFY(!host.supporter->ShowHelpPending());
+        QVERIFY(log.isEmpty());
+        QVERIFY(host.supporter->Calibrating());
+
+        host.supporter->WndProc(tick);
+        QCOMPARE(log, QStringList({"begin", "get 0", "get 1", "get 2", "get 3"}));
+        QVERIFY(messages.isEmpty());
     }
 
     // A thread without an event loop has no timers to give.

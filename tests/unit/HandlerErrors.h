@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SetupSupporter.h"
+
+#include <QList>
+#include <QString>
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+// The kinds of error a handler can raise, each with the text the application's exception report shows for it:
+// none of them may end the program.
+namespace HandlerErrors {
+
+// Kind, then report.
+inline QList<std::pair<QString, QString>> Kinds()
+{
+    return {{QStringLiteral("standard error"), QStringLiteral("reading failed")},
+            {QStringLiteral("out of memory"), QStringLiteral("Out of memory")},
+            {QStringLiteral("no timer left"), QStringLiteral("Not enough timers available")},
+            {QStringLiteral("unknown kind"), QStringLiteral("An unknown error occurred")}};
+}
+
+[[noreturn]] inline void Raise(const QString &kind)
+{
+    if (kind == u"out of memory")
+        throw std::bad_alloc();
+    if (kind == u"no timer left")
+        throw EOutOfResources("Not enough timers available");
+    if (kind == u"unknown kind")
+        throw 42;
+    throw std::runtime_error("reading failed");
+}
+
+} // namespace HandlerErrors

@@ -1,0 +1,105 @@
+// The program started where it cannot open a window: it says why in one line on the standard error stream and
+// exits with its own code, where Qt would abort and blame the installation. Platforms other than X are Qt's
+// to judge. Runs the real program, whose path the build passes in.
+#include "TestWaits.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int NoDisplayExitCode = 2;
+
+struct Run
+{
+    QProcess::ExitStatus status;
+    int code;
+    QString errors;
+};
+
+// The test's own environment without any display or platform choice, then the given NAME=value settings.
+Run runProgram(const QStringList &settings, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(name));
+    for (const QString &setting : settings)
+        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    // Where Qt aborts, no core file is left behind.
+    program.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    });
+    program.start(QStringLiteral(SETTINGS_BINARY), arguments);
+    if (!program.waitForFinished(WaitBoundMs)) {
+        program.kill();
+        program.waitForFinished(WaitBoundMs);
+        return {QProcess::CrashExit, -1, QStringLiteral("still running")};
+    }
+    return {program.exitStatus(), program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+} // namespace
+
+class TestNoDisplay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void saysWhyAndExits_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no DISPLAY") << QStringList{} << QStringList{} << "DISPLAY is not set";
+        QTest::newRow("empty DISPLAY") << QStringList{"DISPLAY="} << QStringList{} << "DISPLAY is not set";
+        QTest::newRow("X asked for, no DISPLAY")
+            << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{} << "DISPLAY is not set";
+        QTest::newRow("no X server at DISPLAY")
+            << QStringList{"DISPLAY=:9999"} << QStringList{} << "cannot connect to X server :9999";
+        QTest::newRow("X asked for by argument over another platform")
+            << QStringList{"QT_QPA_PLATFORM=offscreen", "DISPLAY=:9999"} << QStringList{"-platform", "xcb"}
+            << "cannot connect to X server :9999";
+        QTest::newRow("no X server at -display")
+            << QStringList{} << QStringList{"-display", ":9998"} << "cannot connect to X server :9998";
+    }
+
+    void saysWhyAndExits()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        const Run run = runProgram(settings, arguments);
+        QCOMPARE(run.errors, QStringLiteral("no graphical display: ") + reason + u'\n');
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.code, NoDisplayExitCode);
+    }
+
+    void otherPlatformsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("another platform") << QStringList{"QT_QPA_PLATFORM=no-such-platform"} << QStringList{};
+        QTest::newRow("another platform by argument")
+            << QStringList{"DISPLAY=:9999"} << QStringList{"-platform", "no-such-platform"};
+        QTest::newRow("a Wayland display") << QStringList{"WAYLAND_DISPLAY=no-such-wayland-socket"} << QStringList{};
+    }
+
+    // None of these can open a window either, but Qt is the one to say so.
+    void otherPlatformsAreLeftToQt()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(QStringList, arguments);
+        const Run run = runProgram(settings, arguments);
+        QVERIFY2(!run.errors.contains(QStringLiteral("no graphical display")), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("platform plugin")), qPrintable(run.errors));
+        QVERIFY(run.status != QProcess::NormalExit || run.code != NoDisplayExitCode);
+    }
+};
+
+QTEST_MAIN(TestNoDisplay)
+#include "TestWaits.h"
+#include "tst_nodisplay.moc"
