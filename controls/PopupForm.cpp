@@ -211,8 +211,27 @@ void TPopupForm::Framed(const QMargins &frame)
     // The user cannot have moved or resized the window yet.
     const QRect wanted = wantedGeometry(frame);
     setMinimumSize(wanted.size());
-    if (geometry() != wanted)
-        setGeometry(wanted);
+    firstGeometry_ = wanted;
+    firstGeometryClock_.start();
+    holdFirstGeometry();
+}
+
+void TPopupForm::holdFirstGeometry()
+{
+    // Long enough for the window manager to finish framing and placing the window, too short for a person to
+    // have taken hold of it: after that, moves and resizes are the user's.
+    constexpr int HoldMs = 1000;
+    constexpr int MostRequests = 3;
+    if (!firstGeometry_ || !isVisible())
+        return;
+    if (firstGeometryClock_.elapsed() > HoldMs || firstGeometryRequests_ >= MostRequests) {
+        firstGeometry_.reset();
+        return;
+    }
+    if (geometry() != *firstGeometry_) {
+        ++firstGeometryRequests_;
+        setGeometry(*firstGeometry_);
+    }
 }
 
 // A hidden window is mapped afresh; the window manager places it where it was only when told again.
@@ -267,6 +286,11 @@ bool TPopupForm::event(QEvent *event)
         Dispatch(message);
         break;
     }
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (firstGeometry_)
+            QTimer::singleShot(0, this, [this] { holdFirstGeometry(); });
+        break;
     case QEvent::KeyPress:
         // Esc closes the popup, as Done does.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

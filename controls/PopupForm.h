@@ -2,6 +2,7 @@
 
 #include "Form.h"
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
@@ -75,6 +76,7 @@ private:
     void placeControls(int memoHeight);
     // Where the window belongs for a frame of that size, by the placement rule and on the screen.
     QRect wantedGeometry(const QMargins &frame) const;
+    void holdFirstGeometry();
 
     QPointer<TBoardHighlight> ownerCircle_;
     bool closeOnLeave_ = false;
@@ -96,6 +98,11 @@ private:
     QPoint placement_; // the frame's corner on the screen, before it is kept on the screen
     QMargins assumedFrame_;
     bool frameKnown_ = false;
+    // The first place and size, asked for once the frame was known. For a moment after that, a move or resize
+    // that the window manager's own requests crossed with ours is answered with ours again, a few times at most.
+    std::optional<QRect> firstGeometry_;
+    int firstGeometryRequests_ = 0;
+    QElapsedTimer firstGeometryClock_;
     // Where the window was when it was last hidden (the user may have moved or resized it).
     std::optional<QRect> lastGeometry_;
 };
