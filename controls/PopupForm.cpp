@@ -14,6 +14,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int DefaultMemoHeight = 58;
@@ -228,10 +230,19 @@ void TPopupForm::holdFirstGeometry()
         firstGeometry_.reset();
         return;
     }
-    if (geometry() != *firstGeometry_) {
-        ++firstGeometryRequests_;
-        setGeometry(*firstGeometry_);
-    }
+    if (geometry() == *firstGeometry_ || geometry() == lastGeometryRequest_)
+        return;
+    // Window managers differ in whether they read a requested position as the frame's or the client's, and Qt's
+    // guess can be wrong: what came of the last request shows the difference, and the next one makes up for it.
+    // A difference larger than a frame is one of the passing reports, not a reading of the request.
+    QRect request = *firstGeometry_;
+    const QPoint difference = lastGeometryRequest_.topLeft() - geometry().topLeft();
+    if (firstGeometryRequests_ > 0 && geometry().size() == lastGeometryRequest_.size() &&
+        std::abs(difference.x()) <= MaximumFrameSide && std::abs(difference.y()) <= MaximumFrameSide)
+        request.translate(difference);
+    ++firstGeometryRequests_;
+    lastGeometryRequest_ = request;
+    setGeometry(request);
 }
 
 // A hidden window is mapped afresh; the window manager places it where it was only when told again.

@@ -101,6 +101,7 @@ private:
     // The first place and size, asked for once the frame was known. For a moment after that, a move or resize
     // that the window manager's own requests crossed with ours is answered with ours again, a few times at most.
     std::optional<QRect> firstGeometry_;
+    QRect lastGeometryRequest_;
     int firstGeometryRequests_ = 0;
     QElapsedTimer firstGeometryClock_;
     // Where the window was when it was last hidden (the user may have moved or resized it).

@@ -116,9 +116,11 @@ void TForm::applyOuterBounds()
 
 bool TForm::event(QEvent *event)
 {
+    // The frame is read once the event has been handled: Qt learns of it along with a new geometry, or, when the
+    // window manager put the window just where it was asked to, by the time the window is painted or activated.
     if (!framedSinceShown_ &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        // The frame is read once the event has been handled: Qt learns of it along with the new geometry.
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+         event->type() == QEvent::UpdateRequest || event->type() == QEvent::WindowActivate))
         QTimer::singleShot(0, this, [this] { checkFramed(); });
     TMessage message;
     if (MessageFromEvent(event, message) && message.Msg == WM_ACTIVATE)
