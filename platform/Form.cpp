@@ -142,6 +142,9 @@ void TForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
+    // The window manager can announce the frame with nothing the window hears of: look for it a few times.
+    for (const int ms : {100, 250, 500, 1000, 2000})
+        QTimer::singleShot(ms, this, [this] { checkFramed(); });
 }
 
 void TForm::hideEvent(QHideEvent *event)
