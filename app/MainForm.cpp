@@ -12,6 +12,18 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+void setJumperStates(std::initializer_list<TThreeJumper *> jumpers, TThreeJumper::TJumperState state)
+{
+    for (TThreeJumper *jumper : jumpers)
+        if (jumper)
+            jumper->SetJumperState(state);
+}
+
+} // namespace
 
 TMainForm::TMainForm(QWidget *parent) : TForm(parent) {}
 
@@ -59,23 +71,28 @@ void TMainForm::FormCreate(QObject *)
 }
 
 // The two power jumpers and the two power radio buttons always show the same power source: the cap on the
-// VBUS pair (jsRight) is bus power, on the VEXT pair (jsLeft) external power.
+// VBUS pair (jsRight) is bus power, on the VEXT pair (jsLeft) external power. A definition may bind these
+// handlers to any event and leave out any of the four controls: they act only on a sender of the right class,
+// and only on the controls that exist.
 void TMainForm::BusPowerJumperClick(QObject *sender)
 {
-    const auto *jumper = static_cast<TThreeJumper *>(sender);
+    const auto *jumper = qobject_cast<TThreeJumper *>(sender);
+    if (!jumper)
+        return;
     const TThreeJumper::TJumperState state =
         jumper->JumperState() == TThreeJumper::jsRight ? TThreeJumper::jsRight : TThreeJumper::jsLeft;
     // Checking a radio button runs BusPowerRadioClick inside; both reach the same state.
-    (state == TThreeJumper::jsRight ? BusPowerRadio : ExtPowerRadio)->SetChecked(true);
-    BusPowerJumper0->SetJumperState(state);
-    BusPowerJumper1->SetJumperState(state);
+    if (TRadioButton *radio = state == TThreeJumper::jsRight ? BusPowerRadio : ExtPowerRadio)
+        radio->SetChecked(true);
+    setJumperStates({BusPowerJumper0, BusPowerJumper1}, state);
 }
 
-void TMainForm::BusPowerRadioClick(QObject *)
+void TMainForm::BusPowerRadioClick(QObject *sender)
 {
-    const TThreeJumper::TJumperState state = BusPowerRadio->Checked() ? TThreeJumper::jsRight : TThreeJumper::jsLeft;
-    BusPowerJumper0->SetJumperState(state);
-    BusPowerJumper1->SetJumperState(state);
+    if (!qobject_cast<TRadioButton *>(sender) || !BusPowerRadio)
+        return;
+    setJumperStates({BusPowerJumper0, BusPowerJumper1},
+                    BusPowerRadio->Checked() ? TThreeJumper::jsRight : TThreeJumper::jsLeft);
 }
 
 std::unique_ptr<TMainForm> CreateMainForm(const QString &definitionFile)

@@ -2,6 +2,8 @@
 
 #include "Form.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class EFormError;
@@ -30,6 +32,11 @@ class TMainForm : public TForm
     Q_MOC_INCLUDE("RadioButton.h")
     Q_MOC_INCLUDE("ThreeJumper.h")
     Q_MOC_INCLUDE("SetupSupporter.h")
+    // Every pixel of a window is kept in memory: 8192 square is 256 MiB, and wider than screens are.
+    Q_CLASSINFO("Width range", "0..8192")
+    Q_CLASSINFO("Height range", "0..8192")
+    Q_CLASSINFO("ClientWidth range", "0..8192")
+    Q_CLASSINFO("ClientHeight range", "0..8192")
     // Components of the definition, filled in by name when it is read.
     Q_PROPERTY(TMainMenu *MainMenu1 MEMBER MainMenu1)
     Q_PROPERTY(TMenuItem *File1 MEMBER File1)
@@ -74,46 +81,47 @@ class TMainForm : public TForm
 public:
     explicit TMainForm(QWidget *parent = nullptr);
 
-    TMainMenu *MainMenu1 = nullptr;
-    TMenuItem *File1 = nullptr;
-    TMenuItem *Help1 = nullptr;
-    TMenuItem *Howtousethisprogram1 = nullptr;
-    TMenuItem *Exit2 = nullptr;
-    TMenuItem *TechnicalSupport1 = nullptr;
-    TBoardImage *BoardImage1 = nullptr;
-    TRadioPanel *PowerPanel = nullptr;
-    TBoardHighlight *PowerHighlight = nullptr;
-    TSetupSupporter *SetSup = nullptr;
-    TRadioButton *BusPowerRadio = nullptr;
-    TRadioButton *ExtPowerRadio = nullptr;
-    TBoardHighlight *USBUpstreamHighlight0 = nullptr;
-    TRadioPanel *USBUpstreamPanel = nullptr;
-    TThreeJumper *BusPowerJumper0 = nullptr;
-    TBoardHighlight *LEDUpstreamHighlight = nullptr;
-    TRadioPanel *LEDUpstreamPanel = nullptr;
-    TBoardHighlight *DCINHighlight1 = nullptr;
-    TRadioPanel *DCINPanel = nullptr;
-    TLabel *Label1 = nullptr;
-    TLabel *Label2 = nullptr;
-    TBoardHighlight *USBUpstreamHighlight1 = nullptr;
-    TRadioPanel *LEDFaultPanel = nullptr;
-    TBoardHighlight *USBDownstreamHighlight0 = nullptr;
-    TRadioPanel *USBDownstreamPanel = nullptr;
-    TThreeJumper *BusPowerJumper1 = nullptr;
-    TImage *Image1 = nullptr;
-    TBoardHighlight *DCINHighlight0 = nullptr;
-    TBoardHighlight *DCINHighlight2 = nullptr;
-    TBoardHighlight *USBDownstreamHighlight1 = nullptr;
-    TBoardHighlight *USBDownstreamHighlight2 = nullptr;
-    TBoardHighlight *USBDownstreamHighlight3 = nullptr;
-    TBoardHighlight *LEDDownstreamHighlight0 = nullptr;
-    TBoardHighlight *LEDDownstreamHighlight1 = nullptr;
-    TBoardHighlight *LEDDownstreamHighlight2 = nullptr;
-    TBoardHighlight *LEDDownstreamHighlight3 = nullptr;
-    TBoardHighlight *LEDFaultHighlight = nullptr;
-    TRadioPanel *LEDExternalPanel = nullptr;
-    TBoardHighlight *LEDExternalHighlight = nullptr;
-    TRadioPanel *LEDDownstreamPanel = nullptr;
+    // Guarded: a component can be gone before the window is, and a handler may still run then.
+    QPointer<TMainMenu> MainMenu1;
+    QPointer<TMenuItem> File1;
+    QPointer<TMenuItem> Help1;
+    QPointer<TMenuItem> Howtousethisprogram1;
+    QPointer<TMenuItem> Exit2;
+    QPointer<TMenuItem> TechnicalSupport1;
+    QPointer<TBoardImage> BoardImage1;
+    QPointer<TRadioPanel> PowerPanel;
+    QPointer<TBoardHighlight> PowerHighlight;
+    QPointer<TSetupSupporter> SetSup;
+    QPointer<TRadioButton> BusPowerRadio;
+    QPointer<TRadioButton> ExtPowerRadio;
+    QPointer<TBoardHighlight> USBUpstreamHighlight0;
+    QPointer<TRadioPanel> USBUpstreamPanel;
+    QPointer<TThreeJumper> BusPowerJumper0;
+    QPointer<TBoardHighlight> LEDUpstreamHighlight;
+    QPointer<TRadioPanel> LEDUpstreamPanel;
+    QPointer<TBoardHighlight> DCINHighlight1;
+    QPointer<TRadioPanel> DCINPanel;
+    QPointer<TLabel> Label1;
+    QPointer<TLabel> Label2;
+    QPointer<TBoardHighlight> USBUpstreamHighlight1;
+    QPointer<TRadioPanel> LEDFaultPanel;
+    QPointer<TBoardHighlight> USBDownstreamHighlight0;
+    QPointer<TRadioPanel> USBDownstreamPanel;
+    QPointer<TThreeJumper> BusPowerJumper1;
+    QPointer<TImage> Image1;
+    QPointer<TBoardHighlight> DCINHighlight0;
+    QPointer<TBoardHighlight> DCINHighlight2;
+    QPointer<TBoardHighlight> USBDownstreamHighlight1;
+    QPointer<TBoardHighlight> USBDownstreamHighlight2;
+    QPointer<TBoardHighlight> USBDownstreamHighlight3;
+    QPointer<TBoardHighlight> LEDDownstreamHighlight0;
+    QPointer<TBoardHighlight> LEDDownstreamHighlight1;
+    QPointer<TBoardHighlight> LEDDownstreamHighlight2;
+    QPointer<TBoardHighlight> LEDDownstreamHighlight3;
+    QPointer<TBoardHighlight> LEDFaultHighlight;
+    QPointer<TRadioPanel> LEDExternalPanel;
+    QPointer<TBoardHighlight> LEDExternalHighlight;
+    QPointer<TRadioPanel> LEDDownstreamPanel;
 
     static constexpr const char *DefinitionFile = ":/MainForm.form";
 

@@ -220,7 +220,7 @@ QList<TBoardHighlight *> TBoardHighlight::Group() const
 // before it, so overlapping rings show through each other as they do on screen.
 QImage TBoardHighlight::Background() const
 {
-    QImage background(size(), QImage::Format_RGB32);
+    QImage background(size().boundedTo(QSize(MaxRingSize, MaxRingSize)), QImage::Format_RGB32);
     QWidget *parent = parentWidget();
     background.fill(parent ? parent->palette().color(QPalette::Window) : palette().color(QPalette::Window));
     if (!parent)

@@ -16,6 +16,11 @@ class TPopupForm;
 // An image narrower or lower than 2 pixels is left as it is.
 void RenderRing(QImage &image, float strength, TColor ringColor, bool hot);
 
+// The ring bitmaps cover at most this many pixels each way: wider than any screen shows a circle whole, and
+// four bitmaps (the background and three rings) of at most 64 MiB each. A larger circle (stretched by Align) has
+// its ring in this square at its top left.
+inline constexpr int MaxRingSize = 4096;
+
 // "DC &Power" -> "DC Power".
 QString StripAmpersands(const QString &text);
 // "DC &Power" -> "DCPower": what is left after dropping everything before the first ASCII letter or "_"
@@ -33,6 +38,9 @@ class TBoardHighlight : public TControl
     Q_PROPERTY(TRadioPanel *RadioPanel READ RadioPanel WRITE SetRadioPanel)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
     Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+    // A definition asks for no circle larger than its ring can be (MaxRingSize).
+    Q_CLASSINFO("Width range", "0..4096")
+    Q_CLASSINFO("Height range", "0..4096")
 public:
     enum THighlightType
     {

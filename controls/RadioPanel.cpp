@@ -85,7 +85,8 @@ void TRadioPanel::paintEvent(QPaintEvent *)
         const QColor dark = palette().color(QPalette::Dark);
         const QColor topLeft = cut == Vcl::bvRaised ? light : dark;
         const QColor bottomRight = cut == Vcl::bvRaised ? dark : light;
-        for (int i = 0; i < bevelWidth_; ++i) {
+        // A bevel wider than the panel ends where the panel does.
+        for (int i = 0; i < bevelWidth_ && box.isValid(); ++i) {
             painter.setPen(topLeft);
             painter.drawLine(box.topLeft(), box.topRight());
             painter.drawLine(box.topLeft(), box.bottomLeft());

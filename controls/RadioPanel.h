@@ -26,6 +26,13 @@ class TRadioPanel : public TControl
     Q_PROPERTY(TNotifyEvent OnRadioChange READ OnRadioChange WRITE SetOnRadioChange)
     Q_PROPERTY(TNotifyEvent OnActivate READ OnActivate WRITE SetOnActivate)
     Q_PROPERTY(TNotifyEvent OnDeactivate READ OnDeactivate WRITE SetOnDeactivate)
+    // The panel and its memo size a popup window, every pixel of which is kept in memory.
+    Q_CLASSINFO("Width range", "0..4096")
+    Q_CLASSINFO("Height range", "0..4096")
+    Q_CLASSINFO("MemoHeight range", "0..4096")
+    // A frame a hundred pixels deep already fills any panel a popup shows; a bevel is drawn a line at a time.
+    Q_CLASSINFO("BevelWidth range", "0..100")
+    Q_CLASSINFO("BorderWidth range", "0..100")
 public:
     explicit TRadioPanel(QObject *owner = nullptr);
 

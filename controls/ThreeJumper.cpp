@@ -125,7 +125,8 @@ void TThreeJumper::Paint()
     const int paintWidth = width();
     const int paintHeight = height();
     const bool upright = IsUprightOrientation(orientation_);
-    ResizeBitmap(drawBitmap_, upright ? QSize(paintHeight, paintWidth) : QSize(paintWidth, paintHeight));
+    const QSize pictureSize = QSize(paintWidth, paintHeight).boundedTo({MaxJumperPictureSize, MaxJumperPictureSize});
+    ResizeBitmap(drawBitmap_, upright ? pictureSize.transposed() : pictureSize);
     TJumperLook look;
     look.State = jumperState_;
     look.BaseColor = baseColor_;

@@ -22,6 +22,9 @@ class TThreeJumper : public TControl
     Q_PROPERTY(Vcl::TBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(bool AllowOpen READ AllowOpen WRITE SetAllowOpen)
     Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+    // A definition asks for no jumper larger than its picture can be (MaxJumperPictureSize).
+    Q_CLASSINFO("Width range", "0..4096")
+    Q_CLASSINFO("Height range", "0..4096")
 public:
     enum TJumperState
     {
@@ -99,6 +102,10 @@ private:
     bool clickPressed_ = false;
     TNotifyEvent onClick_;
 };
+
+// The picture covers at most this many pixels each way, as a highlight circle's ring does: a larger control
+// (stretched by Align) shows it at its top left.
+inline constexpr int MaxJumperPictureSize = 4096;
 
 // The drawing, as plain computations over sizes and colours.
 

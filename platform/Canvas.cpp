@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -31,8 +32,10 @@ Span EllipseRow(qint64 left, qint64 top, qint64 right, qint64 bottom, qint64 y)
     const double h = double(height);
     qint64 m = qint64(double(width) * std::sqrt(h * h - double(offset) * double(offset)) / h);
     // The square root can land a hair below an exact boundary hit (a circle's widest rows); settle m exactly
-    // wherever the products fit in 64 bits, which covers every box that can touch an image.
-    if ((width + 1) * height < 3'000'000'000LL) {
+    // wherever the products fit in 64 bits, which covers every box that can touch an image. Each side is checked
+    // first so that the check itself cannot overflow.
+    constexpr qint64 ExactLimit = 3'000'000'000LL;
+    if (width < ExactLimit && height < ExactLimit && (width + 1) * height < ExactLimit) {
         const qint64 limit = width * width * (height * height - offset * offset);
         while ((m + 1) * (m + 1) * height * height <= limit)
             ++m;
@@ -119,6 +122,10 @@ void DrawShape(QImage &image, qint64 top, qint64 bottom, const RowSpan &row, con
 
 int RoundHalfEven(double value)
 {
+    if (!(value < double(INT_MAX)))
+        return std::isnan(value) ? 0 : INT_MAX;
+    if (!(value > double(INT_MIN)))
+        return INT_MIN;
     const double below = std::floor(value);
     const double fraction = value - below;
     double result = below;

@@ -14,14 +14,16 @@ struct TRect
     int Right = 0;
     int Bottom = 0;
 
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // 64 bits: a box can span every int.
+    qint64 Width() const { return qint64(Right) - Left; }
+    qint64 Height() const { return qint64(Bottom) - Top; }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
 
     friend bool operator==(const TRect &a, const TRect &b) = default;
 };
 
-// Nearest integer, an exact half going to the even neighbour, whatever the floating-point rounding mode.
+// Nearest integer, an exact half going to the even neighbour, whatever the floating-point rounding mode; values
+// beyond int's range give its nearest end, and NaN gives 0.
 int RoundHalfEven(double value);
 
 // Shape drawing on a 32-bit image with the canvas rules: every shape fills exactly the pixels of its box

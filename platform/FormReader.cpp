@@ -18,11 +18,15 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 EFormError::EFormError(const QString &source, int line, const QString &fault)
     : std::runtime_error(QStringLiteral("%1, line %2: %3").arg(source).arg(line).arg(fault).toStdString()),
-      source_(source), line_(line), fault_(fault)
+      source_(source), line_(line), fault_(fault),
+      message_(QStringLiteral("%1, line %2: %3").arg(source).arg(line).arg(fault))
 {
 }
 
@@ -42,6 +46,87 @@ QSet<const QObject *> &loadingComponents()
 
 // Deep enough for any real window, shallow enough that hostile input cannot exhaust the stack.
 constexpr int MaxNesting = 64;
+// X11 keeps coordinates in 16 signed bits.
+constexpr qint64 MaxCoordinate = 32767;
+// A file name longer than file systems take cannot name a picture.
+constexpr qsizetype MaxPictureName = 255;
+
+// How many characters of the definition an error echoes.
+constexpr int EchoLength = 40;
+
+// One character of UTF-8 text: its code point and its length in bytes; a byte that starts no valid sequence
+// (overlong, a surrogate, beyond U+10FFFF, cut short) is invalid, one byte long.
+struct Utf8Character
+{
+    char32_t code = 0;
+    int length = 1;
+    bool valid = false;
+};
+
+Utf8Character decodeUtf8(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return uchar(bytes[i]); };
+    const uchar lead = byte(at);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    int length = 0;
+    char32_t code = 0;
+    char32_t lowest = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        code = lead & 0x1f;
+        lowest = 0x80;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        code = lead & 0x0f;
+        lowest = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        code = lead & 0x07;
+        lowest = 0x10000;
+    } else {
+        return {};
+    }
+    if (at + length > bytes.size())
+        return {};
+    for (int i = 1; i < length; ++i) {
+        const uchar next = byte(at + i);
+        if ((next & 0xc0) != 0x80)
+            return {};
+        code = code << 6 | (next & 0x3f);
+    }
+    if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return {};
+    return {code, length, true};
+}
+
+// A piece of the definition as an error shows it: at most EchoLength characters, then "...", with control
+// characters and bytes that are not UTF-8 written as \xNN, so that a message is short, whole and plain.
+QString echoBytes(QByteArrayView bytes, int length = EchoLength)
+{
+    QString shown;
+    qsizetype at = 0;
+    for (int count = 0; at < bytes.size(); ++count) {
+        if (count == length)
+            return shown + QStringLiteral("...");
+        const Utf8Character character = decodeUtf8(bytes, at);
+        const bool control = character.code < 0x20 || (character.code >= 0x7f && character.code < 0xa0);
+        if (!character.valid || control) {
+            for (int i = 0; i < character.length; ++i)
+                shown +=
+                    QStringLiteral("\\x") + QString::number(uchar(bytes[at + i]), 16).rightJustified(2, u'0').toUpper();
+        } else {
+            shown += QString::fromUcs4(&character.code, 1);
+        }
+        at += character.length;
+    }
+    return shown;
+}
+
+QString echo(const QString &text, int length = EchoLength)
+{
+    return echoBytes(text.toUtf8(), length);
+}
 
 struct Token
 {
@@ -55,14 +140,16 @@ struct Token
     };
     Kind kind = End;
     QString text;
+    QByteArray raw; // as written, for an error to echo
     qint64 integer = 0;
     int line = 1;
 };
 
+// Reads the definition's bytes as UTF-8. A line ends with CR, LF or CR LF.
 class Lexer
 {
 public:
-    explicit Lexer(const QString &text) : text_(text) {}
+    explicit Lexer(const QByteArray &text) : text_(text) {}
 
     Token next()
     {
@@ -71,41 +158,62 @@ public:
         token.line = line_;
         if (pos_ >= text_.size())
             return token;
-        const QChar c = text_.at(pos_);
-        if (c.isLetter() || c == u'_') {
-            const qsizetype start = pos_;
-            while (pos_ < text_.size() &&
-                   (text_.at(pos_).isLetterOrNumber() || text_.at(pos_) == u'_' || text_.at(pos_) == u'.'))
-                ++pos_;
+        const Utf8Character c = decodeUtf8(text_, pos_);
+        const qsizetype start = pos_;
+        if (c.valid && (QChar::isLetter(c.code) || c.code == u'_')) {
+            while (pos_ < text_.size()) {
+                const Utf8Character next = decodeUtf8(text_, pos_);
+                if (!next.valid || !(QChar::isLetterOrNumber(next.code) || next.code == u'_' || next.code == u'.'))
+                    break;
+                pos_ += next.length;
+            }
             token.kind = Token::Identifier;
-            token.text = text_.mid(start, pos_ - start);
+            token.raw = text_.mid(start, pos_ - start);
+            token.text = QString::fromUtf8(token.raw);
             return token;
         }
-        if (c.isDigit() || c == u'-' || c == u'$')
+        if (c.valid && (QChar::isDigit(c.code) || c.code == u'-' || c.code == u'$'))
             return number(token);
-        if (c == u'"')
+        if (c.code == u'"')
             return string(token);
-        if (QStringLiteral("=:[](),+").contains(c)) {
+        if (c.valid && QStringView(u"=:[](),+").contains(QChar(c.code))) {
             ++pos_;
             token.kind = Token::Symbol;
-            token.text = c;
+            token.text = QChar(c.code);
+            token.raw = token.text.toLatin1();
             return token;
         }
-        throw EFormError(QString(), line_, QStringLiteral("unexpected character '%1'").arg(c));
+        throw EFormError(QString(), line_,
+                         QStringLiteral("unexpected character '%1'").arg(echoBytes(text_.mid(pos_, c.length))));
     }
 
 private:
+    // Steps over a line end at the position, if there is one.
+    bool skipLineEnd()
+    {
+        if (text_.at(pos_) == '\r') {
+            ++pos_;
+            if (pos_ < text_.size() && text_.at(pos_) == '\n')
+                ++pos_;
+        } else if (text_.at(pos_) == '\n') {
+            ++pos_;
+        } else {
+            return false;
+        }
+        ++line_;
+        return true;
+    }
+
     void skipBlanks()
     {
         while (pos_ < text_.size()) {
-            const QChar c = text_.at(pos_);
-            if (c == u'\n') {
-                ++line_;
-                ++pos_;
-            } else if (c.isSpace()) {
-                ++pos_;
-            } else if (c == u'#') {
-                while (pos_ < text_.size() && text_.at(pos_) != u'\n')
+            if (skipLineEnd())
+                continue;
+            const Utf8Character c = decodeUtf8(text_, pos_);
+            if (c.valid && QChar::isSpace(c.code)) {
+                pos_ += c.length;
+            } else if (c.code == u'#') {
+                while (pos_ < text_.size() && text_.at(pos_) != '\n' && text_.at(pos_) != '\r')
                     ++pos_;
             } else {
                 break;
@@ -117,60 +225,76 @@ private:
     {
         const qsizetype start = pos_;
         bool negative = false;
-        if (text_.at(pos_) == u'-') {
+        if (text_.at(pos_) == '-') {
             negative = true;
             ++pos_;
         }
         int base = 10;
-        if (pos_ < text_.size() && text_.at(pos_) == u'$') {
+        if (pos_ < text_.size() && text_.at(pos_) == '$') {
             base = 16;
             ++pos_;
         }
         const qsizetype digitsStart = pos_;
-        while (pos_ < text_.size() && text_.at(pos_).isLetterOrNumber())
-            ++pos_;
+        while (pos_ < text_.size()) {
+            const Utf8Character next = decodeUtf8(text_, pos_);
+            if (!next.valid || !QChar::isLetterOrNumber(next.code))
+                break;
+            pos_ += next.length;
+        }
+        token.raw = text_.mid(start, pos_ - start);
         bool ok = false;
         const qint64 magnitude = text_.mid(digitsStart, pos_ - digitsStart).toLongLong(&ok, base);
         if (!ok || digitsStart == pos_)
-            throw EFormError(QString(), line_, QStringLiteral("bad number \"%1\"").arg(text_.mid(start, pos_ - start)));
+            throw EFormError(QString(), line_, QStringLiteral("bad number \"%1\"").arg(echoBytes(token.raw)));
         token.kind = Token::Integer;
         token.integer = negative ? -magnitude : magnitude;
-        token.text = text_.mid(start, pos_ - start);
+        token.text = QString::fromUtf8(token.raw);
         return token;
     }
 
     Token string(Token &token)
     {
-        ++pos_;
-        QString value;
+        const qsizetype start = pos_++;
+        QByteArray value;
+        bool valid = true;
         while (true) {
-            if (pos_ >= text_.size() || text_.at(pos_) == u'\n')
+            if (pos_ >= text_.size() || text_.at(pos_) == '\n' || text_.at(pos_) == '\r')
                 throw EFormError(QString(), line_, QStringLiteral("unterminated string"));
-            const QChar c = text_.at(pos_++);
-            if (c == u'"')
+            const Utf8Character c = decodeUtf8(text_, pos_);
+            valid = valid && c.valid;
+            if (c.code == u'"' && c.valid)
                 break;
-            if (c != u'\\') {
-                value += c;
+            if (c.code != u'\\' || !c.valid) {
+                value += text_.mid(pos_, c.length);
+                pos_ += c.length;
                 continue;
             }
+            ++pos_;
             if (pos_ >= text_.size())
                 throw EFormError(QString(), line_, QStringLiteral("unterminated string"));
-            const QChar escaped = text_.at(pos_++);
-            if (escaped == u'n')
-                value += u'\n';
-            else if (escaped == u't')
-                value += u'\t';
-            else if (escaped == u'"' || escaped == u'\\')
+            const char escaped = text_.at(pos_++);
+            if (escaped == 'n')
+                value += '\n';
+            else if (escaped == 't')
+                value += '\t';
+            else if (escaped == '"' || escaped == '\\')
                 value += escaped;
             else
-                throw EFormError(QString(), line_, QStringLiteral("unknown escape \\%1 in string").arg(escaped));
+                throw EFormError(QString(), line_,
+                                 QStringLiteral("unknown escape \\%1 in string")
+                                     .arg(echoBytes(text_.mid(pos_ - 1, decodeUtf8(text_, pos_ - 1).length))));
         }
+        ++pos_;
+        token.raw = text_.mid(start, pos_ - start);
+        // Not a silent replacement character: the text would not be what its maker wrote.
+        if (!valid)
+            throw EFormError(QString(), line_, QStringLiteral("string is not UTF-8: \"%1\"").arg(echoBytes(value)));
         token.kind = Token::String;
-        token.text = value;
+        token.text = QString::fromUtf8(value);
         return token;
     }
 
-    QString text_;
+    QByteArray text_;
     qsizetype pos_ = 0;
     int line_ = 1;
 };
@@ -178,20 +302,22 @@ private:
 class Reader
 {
 public:
-    Reader(TForm *root, const QString &text, const QString &sourceName, const QString &pictureFolder)
+    Reader(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder)
         : root_(root), lexer_(text), source_(sourceName), pictureFolder_(pictureFolder)
     {
     }
 
     void read()
     {
-        advance();
         try {
+            advance();
             readRootObject();
             resolveReferences();
+            checkReferenceCycles();
             assignFields();
             applyTabOrder();
         } catch (...) {
+            restoreRoot();
             removeCreated();
             throw;
         }
@@ -212,6 +338,14 @@ private:
         QMetaProperty property;
         QString name;
         int line;
+        QObject *target = nullptr;
+    };
+
+    // One control holding another (no reference), or naming it by a reference.
+    struct Link
+    {
+        QWidget *to;
+        const PendingReference *reference;
     };
 
     [[noreturn]] void fail(int line, const QString &fault) { throw EFormError(source_, line, fault); }
@@ -259,9 +393,9 @@ private:
         case Token::String:
             return QStringLiteral("a string");
         case Token::Integer:
-            return QStringLiteral("the number %1").arg(token_.text);
+            return QStringLiteral("the number %1").arg(echoBytes(token_.raw));
         default:
-            return QStringLiteral("\"%1\"").arg(token_.text);
+            return QStringLiteral("\"%1\"").arg(echoBytes(token_.raw));
         }
     }
 
@@ -276,7 +410,8 @@ private:
         const QString className = expectIdentifier(QStringLiteral("a class name"));
         if (className != QLatin1String(root_->metaObject()->className()))
             fail(classLine, QStringLiteral("the definition is for a %1, not a %2")
-                                .arg(className, QLatin1String(root_->metaObject()->className())));
+                                .arg(echo(className), QLatin1String(root_->metaObject()->className())));
+        rememberRoot();
         root_->setObjectName(name);
         loadingComponents().insert(root_);
         readBody(root_, 1, 1);
@@ -291,10 +426,11 @@ private:
         while (isKeyword("object"))
             readChild(object, depth + 1);
         if (token_.kind == Token::End)
-            fail(objectLine, QStringLiteral("\"%1\" is not closed: missing \"end\"").arg(object->objectName()));
+            fail(objectLine, QStringLiteral("\"%1\" is not closed: missing \"end\"").arg(echo(object->objectName())));
         if (!isKeyword("end")) {
             if (token_.kind == Token::Identifier)
-                fail(QStringLiteral("property %1 after the child objects of %2").arg(describe(), object->objectName()));
+                fail(QStringLiteral("property %1 after the child objects of %2")
+                         .arg(describe(), echo(object->objectName())));
             fail(QStringLiteral("expected a property, \"object\" or \"end\" but found %1").arg(describe()));
         }
         advance();
@@ -305,6 +441,8 @@ private:
         const int line = token_.line;
         if (depth > MaxNesting)
             fail(QStringLiteral("objects nested deeper than %1 levels").arg(MaxNesting));
+        if (created_.size() >= FormMaxComponents)
+            fail(QStringLiteral("more than %1 components").arg(FormMaxComponents));
         advance();
         const QString name = expectIdentifier(QStringLiteral("a component name"));
         expectSymbol(":");
@@ -312,9 +450,9 @@ private:
         const QString className = expectIdentifier(QStringLiteral("a class name"));
         const auto factory = componentClasses().constFind(className);
         if (factory == componentClasses().constEnd())
-            fail(classLine, QStringLiteral("unknown class %1").arg(className));
+            fail(classLine, QStringLiteral("unknown class %1").arg(echo(className)));
         if (Owner::FindComponent(root_, name) || name.compare(root_->objectName(), Qt::CaseInsensitive) == 0)
-            fail(line, QStringLiteral("a component named %1 exists already").arg(name));
+            fail(line, QStringLiteral("a component named %1 exists already").arg(echo(name)));
 
         QObject *component = (*factory)(root_);
         created_.append(component);
@@ -335,7 +473,7 @@ private:
                 container = qobject_cast<QWidget *>(parent);
             if (!container)
                 fail(line, QStringLiteral("a %1 cannot hold the control %2")
-                               .arg(QLatin1String(parent->metaObject()->className()), component->objectName()));
+                               .arg(QLatin1String(parent->metaObject()->className()), echo(component->objectName())));
             widget->setParent(container);
             return;
         }
@@ -345,11 +483,11 @@ private:
             else if (auto *parentItem = qobject_cast<TMenuItem *>(parent))
                 parentItem->Add(item);
             else
-                fail(line, QStringLiteral("the menu item %1 must lie in a menu").arg(component->objectName()));
+                fail(line, QStringLiteral("the menu item %1 must lie in a menu").arg(echo(component->objectName())));
             return;
         }
         if (parent != root_)
-            fail(line, QStringLiteral("%1 must lie directly in the form").arg(component->objectName()));
+            fail(line, QStringLiteral("%1 must lie directly in the form").arg(echo(component->objectName())));
     }
 
     void readProperty(QObject *object)
@@ -365,10 +503,12 @@ private:
             const QMetaProperty property = findProperty(target, parts.at(i), line);
             QObject *inner = property.read(target).value<QObject *>();
             if (!(property.metaType().flags() & QMetaType::PointerToQObject) || !inner)
-                fail(line, QStringLiteral("%1 has no properties of its own").arg(parts.at(i)));
+                fail(line, QStringLiteral("%1 has no properties of its own").arg(echo(parts.at(i))));
             target = inner;
         }
         const QMetaProperty property = findProperty(target, parts.last(), line);
+        if (object == root_)
+            rememberProperty(target, property);
         setProperty(target, property, path, line);
     }
 
@@ -378,8 +518,28 @@ private:
         const int index = meta->indexOfProperty(name.toLatin1().constData());
         // QObject's own objectName is the component name, set by the object line only.
         if (index < QObject::staticMetaObject.propertyCount())
-            fail(line, QStringLiteral("unknown property %1 of %2").arg(name, QLatin1String(meta->className())));
+            fail(line, QStringLiteral("unknown property %1 of %2").arg(echo(name), QLatin1String(meta->className())));
         return meta->property(index);
+    }
+
+    // Whole numbers stay within the window system's coordinates, so that a component can add a few of them
+    // without overflow, unless the class declares another range for the property (see the header).
+    static std::pair<qint64, qint64> valueRange(const QObject *object, const QMetaProperty &property)
+    {
+        const QMetaObject *meta = object->metaObject();
+        const int index = meta->indexOfClassInfo(QByteArray(property.name()) + " range");
+        if (index >= 0) {
+            const QList<QByteArray> ends = QByteArray(meta->classInfo(index).value()).split('.');
+            bool lowOk = false, highOk = false;
+            if (ends.size() == 3 && ends.at(1).isEmpty()) {
+                const int lowest = ends.at(0).toInt(&lowOk);
+                const int highest = ends.at(2).toInt(&highOk);
+                if (lowOk && highOk)
+                    return {lowest, highest};
+            }
+            qWarning("%s: bad range for %s: %s", meta->className(), property.name(), meta->classInfo(index).value());
+        }
+        return {-MaxCoordinate, MaxCoordinate};
     }
 
     QString readString()
@@ -400,7 +560,7 @@ private:
     {
         const QMetaType type = property.metaType();
         const auto badValue = [&](const QString &expected) {
-            fail(line, QStringLiteral("bad value for %1: expected %2, found %3").arg(path, expected, describe()));
+            fail(line, QStringLiteral("bad value for %1: expected %2, found %3").arg(echo(path), expected, describe()));
         };
 
         if (type == QMetaType::fromType<TPicture *>()) {
@@ -408,22 +568,24 @@ private:
                 badValue(QStringLiteral("a picture file name in quotes"));
             const QString fileName = readString();
             auto *picture = property.read(object).value<TPicture *>();
-            if (!picture || fileName.contains(u'/') || fileName.contains(u'\\') || fileName.startsWith(u'.'))
-                fail(line, QStringLiteral("bad picture name \"%1\" for %2").arg(fileName, path));
+            if (!picture || fileName.contains(u'/') || fileName.contains(u'\\') || fileName.startsWith(u'.') ||
+                fileName.size() > MaxPictureName)
+                fail(line, QStringLiteral("bad picture name \"%1\" for %2").arg(echo(fileName), echo(path)));
             try {
                 picture->LoadFromFile(pictureFolder_ + u'/' + fileName);
             } catch (const EInvalidGraphic &error) {
-                fail(line, QStringLiteral("bad picture for %1: %2").arg(path, error.Message()));
+                // The message names the file, whose name is short; it is escaped whole.
+                fail(line, QStringLiteral("bad picture for %1: %2").arg(echo(path), echo(error.Message(), INT_MAX)));
             }
             return;
         }
         if (!property.isWritable())
-            fail(line, QStringLiteral("property %1 cannot be set").arg(path));
+            fail(line, QStringLiteral("property %1 cannot be set").arg(echo(path)));
 
         QVariant value;
         if (const EventBinder *binder = FindEventBinder(type)) {
             if (token_.kind != Token::Identifier)
-                badValue(QStringLiteral("the name of a method of %1").arg(root_->objectName()));
+                badValue(QStringLiteral("the name of a method of %1").arg(echo(root_->objectName())));
             value = bindHandler(*binder, path, line);
         } else if (property.isFlagType()) {
             if (!isSymbol("["))
@@ -439,7 +601,8 @@ private:
             bool ok = true;
             const int flags = keys.isEmpty() ? 0 : property.enumerator().keysToValue(keys.join(u'|').toLatin1(), &ok);
             if (!ok)
-                fail(line, QStringLiteral("bad value for %1: [%2]").arg(path, keys.join(QStringLiteral(", "))));
+                fail(line,
+                     QStringLiteral("bad value for %1: [%2]").arg(echo(path), echo(keys.join(QStringLiteral(", ")))));
             value = QVariant(type, &flags);
         } else if (property.isEnumType()) {
             if (token_.kind != Token::Identifier)
@@ -459,8 +622,14 @@ private:
                 badValue(QStringLiteral("True or False"));
             advance();
         } else if (type == QMetaType::fromType<int>()) {
-            if (token_.kind != Token::Integer || token_.integer < INT_MIN || token_.integer > INT_MAX)
+            if (token_.kind != Token::Integer)
                 badValue(QStringLiteral("a whole number"));
+            const auto [lowest, highest] = valueRange(object, property);
+            if (token_.integer < lowest || token_.integer > highest)
+                fail(line, QStringLiteral("bad value for %1: %2 is outside %3..%4")
+                               .arg(echo(path), echoBytes(token_.raw))
+                               .arg(lowest)
+                               .arg(highest));
             value = int(token_.integer);
             advance();
         } else if (type == QMetaType::fromType<QString>()) {
@@ -493,10 +662,10 @@ private:
             advance();
             return;
         } else {
-            fail(line, QStringLiteral("property %1 cannot be set from a definition").arg(path));
+            fail(line, QStringLiteral("property %1 cannot be set from a definition").arg(echo(path)));
         }
         if (!property.write(object, value))
-            fail(line, QStringLiteral("bad value for %1").arg(path));
+            fail(line, QStringLiteral("bad value for %1").arg(echo(path)));
     }
 
     QVariant bindHandler(const EventBinder &binder, const QString &path, int line)
@@ -516,29 +685,132 @@ private:
                 return event;
         }
         if (found)
-            fail(line, QStringLiteral("%1 of %2 cannot handle %3").arg(methodName, root_->objectName(), path));
-        fail(line, QStringLiteral("unknown method %1 for %2").arg(methodName, path));
+            fail(line, QStringLiteral("%1 of %2 cannot handle %3")
+                           .arg(echo(methodName), echo(root_->objectName()), echo(path)));
+        fail(line, QStringLiteral("unknown method %1 for %2").arg(echo(methodName), echo(path)));
     }
 
     void resolveReferences()
     {
-        for (const PendingReference &reference : references_) {
+        for (PendingReference &reference : references_) {
             QObject *component = Owner::FindComponent(root_, reference.name);
             if (!component && reference.name.compare(root_->objectName(), Qt::CaseInsensitive) == 0)
                 component = root_;
             if (!component)
                 fail(reference.line, QStringLiteral("unknown component %1 for %2")
-                                         .arg(reference.name, QLatin1String(reference.property.name())));
+                                         .arg(echo(reference.name), QLatin1String(reference.property.name())));
             const QMetaObject *expected = reference.property.metaType().metaObject();
             if (expected && !component->metaObject()->inherits(expected))
                 fail(reference.line,
                      QStringLiteral("%1 is a %2, not a %3 as %4 needs")
-                         .arg(reference.name, QLatin1String(component->metaObject()->className()),
+                         .arg(echo(reference.name), QLatin1String(component->metaObject()->className()),
                               QLatin1String(expected->className()), QLatin1String(reference.property.name())));
+            if (reference.object == root_)
+                rememberProperty(root_, reference.property);
             if (!reference.object || !reference.property.write(reference.object, QVariant::fromValue(component)))
                 fail(reference.line, QStringLiteral("cannot set %1 to %2")
-                                         .arg(QLatin1String(reference.property.name()), reference.name));
+                                         .arg(QLatin1String(reference.property.name()), echo(reference.name)));
+            reference.target = component;
         }
+    }
+
+    // What a reference names may be taken out of its place: a popup takes its panel, with all the panel holds,
+    // and is itself taken along by the control that named the panel. A control that came to hold the very
+    // control naming it would destroy itself, so the controls holding one another and the references between
+    // them must form no cycle.
+    void checkReferenceCycles()
+    {
+        QHash<QWidget *, QList<Link>> links;
+        QList<QWidget *> controls;
+        for (const QPointer<QObject> &component : std::as_const(created_)) {
+            auto *control = qobject_cast<QWidget *>(component.data());
+            if (!control)
+                continue;
+            controls.append(control);
+            if (QWidget *parent = control->parentWidget())
+                links[parent].append({control, nullptr});
+        }
+        for (const PendingReference &reference : references_) {
+            auto *from = qobject_cast<QWidget *>(reference.object.data());
+            auto *to = qobject_cast<QWidget *>(reference.target);
+            // The window itself stays where it is.
+            if (from && to && to != root_)
+                links[from].append({to, &reference});
+        }
+
+        // Depth first, without recursion: reference chains can be as long as the definition.
+        enum Mark
+        {
+            Unseen,
+            OnPath,
+            Done
+        };
+        QHash<QWidget *, Mark> marks;
+        QHash<QWidget *, qsizetype> pathIndex;
+        struct Step
+        {
+            QWidget *control;
+            qsizetype nextLink;
+            Link entry;
+        };
+        std::vector<Step> path;
+        for (QWidget *start : std::as_const(controls)) {
+            if (marks.value(start) != Unseen)
+                continue;
+            path.push_back({start, 0, {start, nullptr}});
+            marks.insert(start, OnPath);
+            pathIndex.insert(start, 0);
+            while (!path.empty()) {
+                Step &step = path.back();
+                const QList<Link> out = links.value(step.control);
+                if (step.nextLink == out.size()) {
+                    marks.insert(step.control, Done);
+                    path.pop_back();
+                    continue;
+                }
+                const Link link = out.at(step.nextLink++);
+                const Mark mark = marks.value(link.to);
+                if (mark == Unseen) {
+                    marks.insert(link.to, OnPath);
+                    pathIndex.insert(link.to, qsizetype(path.size()));
+                    path.push_back({link.to, 0, link});
+                } else if (mark == OnPath) {
+                    std::vector<Link> cycle;
+                    for (auto i = std::size_t(pathIndex.value(link.to)) + 1; i < path.size(); ++i)
+                        cycle.push_back(path[i].entry);
+                    cycle.push_back(link);
+                    failCycle(cycle);
+                }
+            }
+        }
+    }
+
+    // Names the reference of the cycle that comes first in the definition, and the others it needs.
+    [[noreturn]] void failCycle(const std::vector<Link> &cycle)
+    {
+        std::size_t first = cycle.size();
+        for (std::size_t i = 0; i < cycle.size(); ++i)
+            if (cycle[i].reference && (first == cycle.size() || cycle[i].reference < cycle[first].reference))
+                first = i;
+        const PendingReference &reference = *cycle[first].reference;
+        const QString from = echo(reference.object->objectName());
+        const QString to = echo(reference.target->objectName());
+        QStringList others;
+        for (std::size_t k = 1; k < cycle.size(); ++k) {
+            const Link &link = cycle[(first + k) % cycle.size()];
+            if (link.reference)
+                others.append(
+                    QStringLiteral("%1 takes %2")
+                        .arg(echo(link.reference->object->objectName()), echo(link.reference->target->objectName())));
+        }
+        QString fault = QStringLiteral("%1 names %2 for %3, but %2 contains %1")
+                            .arg(from, to, QLatin1String(reference.property.name()));
+        constexpr qsizetype ShownTakes = 3;
+        if (others.size() > ShownTakes)
+            others = others.mid(0, ShownTakes) << QStringLiteral("%1 more").arg(others.size() - ShownTakes);
+        if (!others.isEmpty())
+            fault += QStringLiteral(" once ") + others.join(QStringLiteral(" and "));
+        fail(reference.line, fault);
     }
 
     // The form's published fields take the components of the same name.
@@ -555,8 +827,9 @@ private:
                 continue;
             if (!component->metaObject()->inherits(expected))
                 fail(1, QStringLiteral("%1 is a %2, but the form keeps it as a %3")
-                            .arg(component->objectName(), QLatin1String(component->metaObject()->className()),
+                            .arg(echo(component->objectName()), QLatin1String(component->metaObject()->className()),
                                  QLatin1String(expected->className())));
+            rememberProperty(root_, field);
             field.write(root_, QVariant::fromValue(component));
         }
     }
@@ -597,6 +870,48 @@ private:
         }
     }
 
+    // A definition that fails leaves the window as it found it: every value it set on the window (or on what
+    // the window holds, such as its font) is put back, last set first, before the components go.
+    void rememberRoot()
+    {
+        undo_.push_back(
+            [root = QPointer<TForm>(root_), name = root_->objectName(), hadMenuBar = bool(root_->menuWidget())] {
+                if (!root)
+                    return;
+                root->setObjectName(name);
+                // Showing a menu made the window a menu bar it did not have.
+                if (!hadMenuBar && root->menuWidget())
+                    root->setMenuWidget(nullptr);
+            });
+    }
+
+    void rememberProperty(QObject *object, const QMetaProperty &property)
+    {
+        if (property.metaType() == QMetaType::fromType<TPicture *>()) {
+            auto *picture = property.read(object).value<TPicture *>();
+            if (!picture)
+                return;
+            auto copy = std::make_shared<TPicture>();
+            copy->Assign(picture);
+            undo_.push_back([picture = QPointer<TPicture>(picture), copy] {
+                if (picture)
+                    picture->Assign(copy.get());
+            });
+            return;
+        }
+        undo_.push_back([object = QPointer<QObject>(object), property, value = property.read(object)] {
+            if (object)
+                property.write(object, value);
+        });
+    }
+
+    void restoreRoot()
+    {
+        for (auto it = undo_.rbegin(); it != undo_.rend(); ++it)
+            (*it)();
+        undo_.clear();
+    }
+
     void removeCreated()
     {
         loadingComponents().remove(root_);
@@ -614,6 +929,7 @@ private:
     Token token_;
     QList<QPointer<QObject>> created_;
     std::vector<PendingReference> references_;
+    std::vector<std::function<void()>> undo_;
 };
 
 } // namespace
@@ -635,7 +951,11 @@ bool IsLoading(const QObject *component)
 
 void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder)
 {
-    Reader(root, QString::fromUtf8(text), sourceName, pictureFolder).read();
+    if (text.size() > FormDefinitionMaxBytes)
+        throw EFormError(sourceName, 0,
+                         QStringLiteral("the definition is larger than the limit of %1 MiB")
+                             .arg(FormDefinitionMaxBytes / (1024 * 1024)));
+    Reader(root, text, sourceName, pictureFolder).read();
 }
 
 void ReadFormFile(TForm *root, const QString &fileName)
@@ -643,5 +963,7 @@ void ReadFormFile(TForm *root, const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFormError(fileName, 0, QStringLiteral("cannot read the form definition: %1").arg(file.errorString()));
-    ReadForm(root, file.readAll(), QFileInfo(fileName).fileName(), QFileInfo(fileName).absolutePath());
+    // One byte more than the limit is enough to tell that a file is over it.
+    ReadForm(root, file.read(FormDefinitionMaxBytes + 1), QFileInfo(fileName).fileName(),
+             QFileInfo(fileName).absolutePath());
 }

@@ -17,12 +17,13 @@ public:
     QString Source() const { return source_; }
     int Line() const { return line_; }
     QString Fault() const { return fault_; }
-    QString Message() const { return QString::fromStdString(what()); }
+    QString Message() const { return message_; }
 
 private:
     QString source_;
     int line_;
     QString fault_;
+    QString message_;
 };
 
 // The classes a form definition may name, each with a factory that makes one for an owner.
@@ -47,8 +48,20 @@ public:
     virtual void Loaded() = 0;
 };
 
+// Far above what a settings window needs (its definition is some 10 KiB with fifty components), low enough that
+// reading, showing and removing what a definition makes stays quick: a window's thousands of components are
+// each made, shown and deleted one at a time.
+inline constexpr qsizetype FormDefinitionMaxBytes = 4 * 1024 * 1024;
+inline constexpr int FormMaxComponents = 10000;
+
 // Reads a definition into an existing form: the root object must name the form's exact class. The form
 // becomes the owner of every component; pictures are named by file and taken from pictureFolder.
-// On any fault throws EFormError and removes what it had made.
+// On any fault throws EFormError, removes what it had made and puts back every value it had set on the form.
+//
+// A definition over FormDefinitionMaxBytes or with more than FormMaxComponents components is refused.
+// A whole number lies within -32767..32767 unless the property's class declares its own range, as in
+// Q_CLASSINFO("BevelWidth range", "0..100"). Controls and the references between them may not form a cycle
+// (a panel holding the circle that names it): what a reference names can be taken elsewhere, such as a panel
+// into its popup, and would take the naming control with it.
 void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder);
 void ReadFormFile(TForm *root, const QString &fileName);

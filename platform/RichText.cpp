@@ -191,6 +191,8 @@ private:
     bool colourEntrySet_ = false;
 
     std::vector<Paragraph> paragraphs_{1};
+    qsizetype runs_ = 0;
+    qsizetype characters_ = 0;
 };
 
 void RichTextReader::Read()
@@ -508,9 +510,15 @@ void RichTextReader::appendText(QStringView text)
 {
     switch (state_.destination) {
     case Destination::Text: {
+        characters_ += text.size();
+        if (characters_ > RichTextMaxCharacters)
+            fail(position_, QStringLiteral("more than %1 characters of text").arg(RichTextMaxCharacters));
         std::vector<Run> &runs = paragraphs_.back().runs;
-        if (runs.empty() || runs.back().characters != state_.characters)
+        if (runs.empty() || runs.back().characters != state_.characters) {
+            if (++runs_ > RichTextMaxRuns)
+                fail(position_, QStringLiteral("more than %1 runs of one format").arg(RichTextMaxRuns));
             runs.push_back({state_.characters, QString()});
+        }
         runs.back().text += text;
         return;
     }
@@ -526,6 +534,8 @@ void RichTextReader::appendText(QStringView text)
 
 void RichTextReader::endParagraph()
 {
+    if (qsizetype(paragraphs_.size()) >= RichTextMaxParagraphs)
+        fail(position_, QStringLiteral("more than %1 paragraphs").arg(RichTextMaxParagraphs));
     paragraphs_.back().mark = state_.characters;
     paragraphs_.emplace_back();
 }

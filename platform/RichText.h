@@ -27,6 +27,13 @@ inline constexpr int RichTextMaxDepth = 100;
 inline constexpr int RichTextMaxTableEntries = 256;
 inline constexpr int RichTextMaxWordLength = 32;
 inline constexpr int RichTextMaxParameterDigits = 10;
+// What a help window shows, with room to spare: the help text has some twenty paragraphs, thirty runs of one
+// format and two thousand characters. Qt lays a paragraph out in time that grows with the square of its runs and
+// of its longest stretch without a break (four million characters without a space take minutes); within these
+// bounds any text is laid out in about a second.
+inline constexpr int RichTextMaxParagraphs = 10000;
+inline constexpr int RichTextMaxRuns = 10000;
+inline constexpr int RichTextMaxCharacters = 100000;
 
 // Replaces the document's content with the rich text, as a read-only rich edit shows it. Read: groups
 // with their character format, the font and colour tables, \b \i \ul \ulnone \cf \fs \f \deff \plain,
@@ -38,7 +45,8 @@ inline constexpr int RichTextMaxParameterDigits = 10;
 // anything but white space after the final }; a control word cut off by the end, longer than
 // RichTextMaxWordLength letters, with a parameter over RichTextMaxParameterDigits digits or a - without
 // digits; \' without two hex digits; \u outside -32768..65535; \bin running past the end; more than
-// RichTextMaxTableEntries fonts or colours.
+// RichTextMaxTableEntries fonts or colours; more than RichTextMaxParagraphs paragraphs, RichTextMaxRuns runs of
+// one format or RichTextMaxCharacters characters of text (a line break or tab counts as one).
 //
 // Tolerated: \cf or \f naming no table entry (the document's default colour or font), \fs clamped to
 // 1..3276 half points, colour components clamped to 0..255, a \u surrogate without its partner and the five

@@ -1,6 +1,7 @@
 // The form-definition reader: the hub board's main window as loaded, and bad definitions rejected with
 // the line and the fault.
 #include "Application.h"
+#include "BoardHighlight.h"
 #include "BoardImage.h"
 #include "Font.h"
 #include "FormReader.h"
@@ -9,18 +10,91 @@
 #include "MenuItem.h"
 #include "Owner.h"
 #include "Picture.h"
+#include "RadioButton.h"
+#include "Screen.h"
 #include "SetupCtrls.h"
+#include "ThreeJumper.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+QByteArray definition(const QByteArray &body)
+{
+    return "object MainForm: TMainForm\n" + body + "\nend\n";
+}
+
+// Everything a definition can set on the window itself: its name, its own properties and its font's, and its
+// menu bar.
+QVariantMap windowState(const TMainForm &form)
+{
+    QVariantMap state;
+    state.insert(QStringLiteral("name"), form.objectName());
+    const auto insert = [&](const QObject *object, const QMetaObject &from) {
+        const QMetaObject *meta = object->metaObject();
+        for (int i = from.propertyOffset(); i < meta->propertyCount(); ++i)
+            state.insert(QLatin1String(meta->className()) + u'.' + QLatin1String(meta->property(i).name()),
+                         meta->property(i).read(object));
+    };
+    insert(&form, TForm::staticMetaObject);
+    insert(form.Font(), TFont::staticMetaObject);
+    state.insert(QStringLiteral("menu bar"), QVariant::fromValue(static_cast<QObject *>(form.menuWidget())));
+    return state;
+}
+
+// Does what a person can do with whatever the definition built: shows the window, enters, clicks and leaves
+// every circle, clicks every jumper and radio button, and closes the window.
+void exercise(TMainForm &form)
+{
+    form.DoCreate();
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    for (const QPointer<TBoardHighlight> circle : form.findChildren<TBoardHighlight *>()) {
+        if (circle)
+            SendMessage(circle, CM_MOUSEENTER, 0, 0);
+        if (circle)
+            circle->Click();
+        QCoreApplication::processEvents();
+        if (circle)
+            SendMessage(circle, CM_MOUSELEAVE, 0, 0);
+    }
+    for (const QPointer<TThreeJumper> jumper : form.findChildren<TThreeJumper *>())
+        if (jumper)
+            jumper->Click();
+    for (const QPointer<TRadioButton> button : form.findChildren<TRadioButton *>())
+        if (button)
+            button->click();
+    QCoreApplication::processEvents();
+    form.close();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A window with a picture of its own, which a definition loads in place.
+class TPictureForm : public TForm
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("Picture.h")
+    Q_PROPERTY(TPicture *Picture READ Picture)
+public:
+    TPicture *Picture() const { return picture_; }
+
+private:
+    TPicture *picture_ = new TPicture(this);
+};
 
 class TestFormReader : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase() { RegisterSetupControls(); }
+    void init() { Screen::SetCursorPosOverride(QPoint(-1000, -1000)); }
 
     void loadsTheMainWindow()
     {
@@ -127,6 +201,37 @@ private slots:
                                                  << 3 << "unknown picture file extension";
         QTest::newRow("missing end") << "  object I: TBoardImage\n" << 1 << "\"MainForm\" is not closed";
         QTest::newRow("extra end") << "end" << 3 << "unexpected \"end\" after the last \"end\"";
+        QTest::newRow("circle in its own panel")
+            << "  object P: TRadioPanel\n    object C: TBoardHighlight\n      RadioPanel = P\n    end\n  end" << 4
+            << "C names P for RadioPanel, but P contains C";
+        QTest::newRow("circle on a board in its own panel")
+            << "  object P: TRadioPanel\n    object B: TBoardImage\n      object C: TBoardHighlight\n"
+               "        RadioPanel = P\n      end\n    end\n  end"
+            << 5 << "C names P for RadioPanel, but P contains C";
+        // Each popup would take the other circle along, and then the circle that opened it.
+        QTest::newRow("circles in each other's panels")
+            << "  object P1: TRadioPanel\n    object C2: TBoardHighlight\n      RadioPanel = P2\n    end\n  end\n"
+               "  object P2: TRadioPanel\n    object C1: TBoardHighlight\n      RadioPanel = P1\n    end\n  end"
+            << 4 << "C2 names P2 for RadioPanel, but P2 contains C2 once C1 takes P1";
+        QTest::newRow("position beyond the coordinates") << "  object I: TBoardImage\n    Left = 40000\n  end" << 3
+                                                         << "bad value for Left: 40000 is outside -32767..32767";
+        QTest::newRow("window beyond the coordinates")
+            << "  Left = 32768" << 2 << "bad value for Left: 32768 is outside -32767..32767";
+        QTest::newRow("window larger than its memory should be")
+            << "  ClientHeight = 9000" << 2 << "bad value for ClientHeight: 9000 is outside 0..8192";
+        QTest::newRow("panel larger than a popup should be") << "  object P: TRadioPanel\n    Width = 5000\n  end" << 3
+                                                             << "bad value for Width: 5000 is outside 0..4096";
+        QTest::newRow("font size beyond the coordinates")
+            << "  Font.Size = -1610612736" << 2 << "bad value for Font.Size: -1610612736 is outside";
+        QTest::newRow("circle larger than its ring")
+            << "  object B: TBoardImage\n    object C: TBoardHighlight\n      Width = 30000\n    end\n  end" << 4
+            << "bad value for Width: 30000 is outside 0..4096";
+        QTest::newRow("jumper larger than its picture") << "  object J: TThreeJumper\n    Height = 5000\n  end" << 3
+                                                        << "bad value for Height: 5000 is outside 0..4096";
+        QTest::newRow("bevel too wide") << "  object P: TRadioPanel\n    BevelWidth = 2147483647\n  end" << 3
+                                        << "bad value for BevelWidth: 2147483647 is outside 0..100";
+        QTest::newRow("negative border") << "  object P: TRadioPanel\n    BorderWidth = -2147483648\n  end" << 3
+                                         << "bad value for BorderWidth: -2147483648 is outside 0..100";
         QString deep;
         for (int i = 0; i < 70; ++i)
             deep += QStringLiteral("object I%1: TBoardImage\n").arg(i);
@@ -152,6 +257,103 @@ private slots:
         // Nothing half-built stays behind.
         QCOMPARE(Owner::Components(&form).size(), 0);
         QVERIFY(form.findChildren<TBoardImage *>().isEmpty());
+    }
+
+    // What an error echoes of the definition is short and shows every byte; lines are counted whatever ends them.
+    void errorsShowTheDefinitionPlainly_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("fault");
+        const QByteArray header = "object MainForm: TMainForm\n";
+        const QString clipped = QString(40, u'W') + QStringLiteral("...");
+        QTest::newRow("long name") << header + "  " + QByteArray(1'000'000, 'W') + " = 1\nend\n"
+                                   << 2 << "unknown property " + clipped + " of TMainForm";
+        QTest::newRow("long class name") << header + "  object X: " + QByteArray(1'000'000, 'W') + "\n  end\nend\n"
+                                         << 2 << "unknown class " + clipped;
+        QTest::newRow("long number") << header + "  Left = 1" + QByteArray(1'000'000, 'W') + "\nend\n"
+                                     << 2 << "bad number \"1" + QString(39, u'W') + "...\"";
+        QTest::newRow("NUL byte") << header + QByteArray("  Left = 5 \0\nend\n", 16) << 2
+                                  << "unexpected character '\\x00'";
+        QTest::newRow("byte that is not UTF-8") << header + "  Left = 5 \xff\nend\n"
+                                                << 2 << "unexpected character '\\xFF'";
+        QTest::newRow("letters beyond ASCII") << header + "  Gr\xc3\xb6\xc3\x9f"
+                                                          "e = 1\nend\n"
+                                              << 2
+                                              << QString::fromUtf8("unknown property Gr\xc3\xb6\xc3\x9f"
+                                                                   "e of TMainForm");
+        QTest::newRow("string cut short") << header + "  Caption = \"ab\xc3(\"\nend\n"
+                                          << 2 << "string is not UTF-8: \"ab\\xC3(\"";
+        QTest::newRow("overlong encoding in a string") << header + "  Caption = \"\xc0\xaf\"\nend\n"
+                                                       << 2 << "string is not UTF-8: \"\\xC0\\xAF\"";
+        QTest::newRow("surrogate in a string") << header + "  Caption = \"\xed\xa0\x80\"\nend\n"
+                                               << 2 << "string is not UTF-8: \"\\xED\\xA0\\x80\"";
+        QTest::newRow("control character echoed")
+            << header + "  object I: TBoardImage\n    Picture = \"a\\tb/c\"\n  end\nend\n"
+            << 3 << "bad picture name \"a\\x09b/c\" for Picture";
+        QTest::newRow("lines ended by CR") << QByteArray("object MainForm: TMainForm\r  Left = 1\r  Wibble = 2\rend\r")
+                                           << 3 << "unknown property Wibble of TMainForm";
+        QTest::newRow("lines ended by CR LF")
+            << QByteArray("object MainForm: TMainForm\r\n  Left = 1\r\n  Wibble = 2\r\nend\r\n") << 3
+            << "unknown property Wibble of TMainForm";
+        QTest::newRow("line ends mixed")
+            << QByteArray("object MainForm: TMainForm\r\n  Left = 1\r  Top = 2\n\r  Wibble = 3\rend") << 5
+            << "unknown property Wibble of TMainForm";
+        QTest::newRow("comment ended by CR") << QByteArray("object MainForm: TMainForm # c\r  Wibble = 2\rend") << 2
+                                             << "unknown property Wibble of TMainForm";
+        const QByteArray tooLong = "  Caption = \"" + QByteArray(100'000'000, 'W') + "\"\nend\n";
+        QTest::newRow("100 MB token") << header + tooLong << 0 << "the definition is larger than the limit of 4 MiB";
+        QByteArray justOver = header + "  Caption = \"\"\nend\n";
+        justOver.insert(justOver.indexOf('"') + 1, QByteArray(FormDefinitionMaxBytes - justOver.size() + 1, 'W'));
+        QTest::newRow("a byte over the limit") << justOver << 0 << "the definition is larger than the limit of 4 MiB";
+        QByteArray components = header;
+        for (int i = 0; i <= FormMaxComponents; ++i)
+            components += "  object M" + QByteArray::number(i) + ": TMainMenu\n  end\n";
+        QTest::newRow("too many components")
+            << components + "end\n"
+            << 2 + 2 * FormMaxComponents << QStringLiteral("more than %1 components").arg(FormMaxComponents);
+        QTest::newRow("string ended by CR")
+            << QByteArray("object MainForm: TMainForm\r  Caption = \"Setup\r  Left = 1\rend") << 2
+            << "unterminated string";
+    }
+
+    void errorsShowTheDefinitionPlainly()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(QString, fault);
+        TMainForm form;
+        try {
+            ReadForm(&form, text, QStringLiteral("t"), QStringLiteral(":"));
+            QFAIL("the definition was accepted");
+        } catch (const EFormError &error) {
+            QCOMPARE(error.Fault(), fault);
+            QCOMPARE(error.Line(), line);
+            QCOMPARE(error.Message(), QStringLiteral("t, line %1: %2").arg(line).arg(fault));
+        }
+    }
+
+    // The most components a definition may have are read, and each is found by its name.
+    void readsAsManyComponentsAsAllowed()
+    {
+        QByteArray body;
+        for (int i = 0; i < FormMaxComponents; ++i)
+            body += "  object Label" + QByteArray::number(i) + ": TLabel\n  end\n";
+        TMainForm form;
+        ReadForm(&form, definition(body), QStringLiteral("t"), QStringLiteral(":"));
+        QCOMPARE(Owner::Components(&form).size(), FormMaxComponents);
+        for (int i = 0; i < FormMaxComponents; ++i)
+            QVERIFY(Owner::FindComponent(&form, QStringLiteral("LABEL%1").arg(i)));
+    }
+
+    void failedReadPutsBackTheWindowsPicture()
+    {
+        TPictureForm form;
+        QVERIFY_THROWS_EXCEPTION(EFormError, ReadForm(&form,
+                                                      "object F: TPictureForm\n  Picture = \"polarity.bmp\"\n"
+                                                      "  Wibble = 1\nend\n",
+                                                      QStringLiteral("t"), QStringLiteral(SOURCE_DIR "/resources")));
+        QVERIFY(!form.Picture()->Graphic());
     }
 
     void rejectsADefinitionForAnotherWindow()
@@ -205,6 +407,85 @@ private slots:
         QFETCH(QByteArray, text);
         TMainForm form;
         QVERIFY_THROWS_EXCEPTION(EFormError, ReadForm(&form, text, QStringLiteral("t"), QStringLiteral(":")));
+    }
+
+    // Definitions the reader takes, however odd: the window they build must stand being used and closed.
+    void acceptedDefinitionsRunSafely_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray jumper0 = "  object BusPowerJumper0: TThreeJumper\n    OnClick = BusPowerJumperClick\n  end\n";
+        const QByteArray busRadio = "  object BusPowerRadio: TRadioButton\n    OnClick = BusPowerRadioClick\n  end\n";
+        QTest::newRow("jumper handler for the window's creation") << QByteArray("  OnCreate = BusPowerJumperClick");
+        QTest::newRow("radio handler for the window's creation") << QByteArray("  OnCreate = BusPowerRadioClick");
+        QTest::newRow("jumper without radio buttons") << jumper0;
+        QTest::newRow("radio button without jumpers") << busRadio;
+        QTest::newRow("one jumper of two") << jumper0 + busRadio;
+        QTest::newRow("jumper handler on a radio button")
+            << QByteArray("  object BusPowerRadio: TRadioButton\n    OnClick = BusPowerJumperClick\n  end\n") + jumper0;
+        QTest::newRow("power handlers for a popup's activation")
+            << QByteArray("  object B: TBoardImage\n    object C: TBoardHighlight\n      RadioPanel = P\n    end\n"
+                          "  end\n  object P: TRadioPanel\n    OnActivate = BusPowerJumperClick\n"
+                          "    OnDeactivate = BusPowerRadioClick\n  end\n") +
+                   jumper0 + busRadio;
+        QTest::newRow("circle in another circle's panel")
+            << QByteArray("  object B: TBoardImage\n    object C2: TBoardHighlight\n      RadioPanel = P2\n    end\n"
+                          "  end\n  object P1: TRadioPanel\n  end\n  object P2: TRadioPanel\n"
+                          "    object C1: TBoardHighlight\n      RadioPanel = P1\n    end\n  end");
+        QTest::newRow("circle on the window itself")
+            << QByteArray("  object C: TBoardHighlight\n    RadioPanel = P\n  end\n  object P: TRadioPanel\n  end");
+    }
+
+    void acceptedDefinitionsRunSafely()
+    {
+        QFETCH(QByteArray, body);
+        auto form = std::make_unique<TMainForm>();
+        ReadForm(form.get(), definition(body), QStringLiteral("test.form"), QStringLiteral(":"));
+        exercise(*form);
+        form.reset();
+    }
+
+    // A definition that fails part way leaves the window exactly as it found it, pointing at nothing the reader
+    // has removed.
+    void failedReadLeavesTheWindowAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withMenu");
+        const QByteArray windowProperties = "  Caption = \"Read\"\n  Left = 5\n  Width = 300\n  Color = clWhite\n"
+                                            "  Font.Height = -20\n  OnCreate = FormCreate\n  Menu = MainMenu1\n"
+                                            "  WindowState = wsMaximized\n";
+        const QByteArray components = "  object MainMenu1: TMainMenu\n    object File1: TMenuItem\n    end\n  end\n"
+                                      "  object BoardImage1: TBoardImage\n  end\n";
+        const QByteArray badProperty = windowProperties + "  Wibble = 1\n";
+        const QByteArray badReference = windowProperties + components + "  object I: TBoardImage\n    First = X\n  end";
+        const QByteArray badField = windowProperties + components + "  object BusPowerRadio: TLabel\n  end";
+        for (const bool withMenu : {false, true}) {
+            const char *menu = withMenu ? ", window with a menu" : "";
+            QTest::addRow("bad property%s", menu) << badProperty << withMenu;
+            QTest::addRow("bad reference%s", menu) << badReference << withMenu;
+            QTest::addRow("field of the wrong class%s", menu) << badField << withMenu;
+        }
+    }
+
+    void failedReadLeavesTheWindowAsItWas()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withMenu);
+        TMainForm form;
+        form.SetCaption(QStringLiteral("Before"));
+        TMainMenu *menu = nullptr;
+        if (withMenu) {
+            menu = new TMainMenu(&form);
+            form.SetMenu(menu);
+        }
+        const QVariantMap before = windowState(form);
+        QVERIFY_THROWS_EXCEPTION(EFormError,
+                                 ReadForm(&form, definition(body), QStringLiteral("t"), QStringLiteral(":")));
+        const QVariantMap after = windowState(form);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        QCOMPARE(form.Menu(), menu);
+        QCOMPARE(Owner::Components(&form), withMenu ? QList<QObject *>({menu}) : QList<QObject *>());
+        exercise(form);
     }
 };
 

@@ -121,6 +121,22 @@ QByteArray colourTable(int entries)
     return table + "}x}";
 }
 
+// count paragraphs of one x each; count runs of x, bold and not in turn; a word of count x.
+QByteArray paragraphs(int count)
+{
+    return "{\\rtf1 " + QByteArray("x\\par ").repeated(count - 1) + "x}";
+}
+
+QByteArray runs(int count)
+{
+    return "{\\rtf1 " + QByteArray("\\b x\\b0 x").repeated(count / 2) + "}";
+}
+
+QByteArray word(int count)
+{
+    return "{\\rtf1 " + QByteArray(count, 'x') + "}";
+}
+
 QByteArray fontTable(int entries)
 {
     QByteArray table = "{\\rtf1{\\fonttbl";
@@ -245,6 +261,10 @@ void TestRichText::readsCharacters_data()
     QTest::newRow("deepest nesting") << nested(RichTextMaxDepth) << "x";
     QTest::newRow("full colour table") << colourTable(RichTextMaxTableEntries) << "x";
     QTest::newRow("full font table") << fontTable(RichTextMaxTableEntries) << "x";
+    QTest::newRow("most paragraphs") << paragraphs(RichTextMaxParagraphs)
+                                     << QStringList(RichTextMaxParagraphs, u"x"_s).join(u'\u2029');
+    QTest::newRow("most runs") << runs(RichTextMaxRuns) << QString(RichTextMaxRuns, u'x');
+    QTest::newRow("most characters") << word(RichTextMaxCharacters) << QString(RichTextMaxCharacters, u'x');
 }
 
 void TestRichText::readsCharacters()
@@ -337,6 +357,13 @@ void TestRichText::rejectsMalformedInput_data()
     QTest::newRow("too many fonts") << fontTable(RichTextMaxTableEntries + 1) << "more than 256 fonts";
     QTest::newRow("too large") << "{\\rtf1 " + QByteArray(RichTextMaxBytes, 'x') + "}"
                                << "more than the limit";
+    // Qt's layout of a paragraph slows with the square of its runs and of its longest stretch without a break.
+    QTest::newRow("too many paragraphs") << paragraphs(RichTextMaxParagraphs + 1) << "more than 10000 paragraphs";
+    QTest::newRow("too many runs") << runs(RichTextMaxRuns + 2) << "more than 10000 runs";
+    QTest::newRow("too many characters") << word(RichTextMaxCharacters + 1) << "more than 100000 characters";
+    QTest::newRow("too many line breaks")
+        << "{\\rtf1 " + QByteArray("\\line ").repeated(RichTextMaxCharacters + 1) + "}"
+        << "more than 100000 characters";
 }
 
 void TestRichText::rejectsMalformedInput()

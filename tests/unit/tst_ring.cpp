@@ -1,7 +1,9 @@
-// The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter.
+// The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter; and the
+// bound on the size of a circle's ring bitmaps.
 #include "BoardHighlight.h"
 
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -82,6 +84,22 @@ private slots:
         const QImage before = image.copy();
         RenderRing(image, 1.0f, TColor{0x000000FF}, true);
         QCOMPARE(image, before);
+    }
+
+    // A circle that Align stretches over a large parent keeps its ring bitmaps within the bound a definition's
+    // sizes keep to.
+    void ringBitmapsAreBounded()
+    {
+        QWidget parent;
+        parent.resize(5000, 4200);
+        auto *circle = new TBoardHighlight;
+        circle->setParent(&parent);
+        circle->SetAlign(Vcl::alClient);
+        QCOMPARE(circle->size(), QSize(5000, 4200));
+        circle->grab(QRect(0, 0, 1, 1));
+        QVERIFY(circle->FirstPaintDone());
+        for (const QImage *bitmap : {&circle->RestBitmap(), &circle->WarmBitmap(), &circle->HotBitmap()})
+            QCOMPARE(bitmap->size(), QSize(4096, 4096));
     }
 
     void titleHelpers_data()

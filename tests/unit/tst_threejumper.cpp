@@ -329,6 +329,8 @@ private slots:
         QTest::newRow("just below a half") << 2.4999999 << 2;
         QTest::newRow("just above a half") << 2.5000001 << 3;
         QTest::newRow("41 / 4.5") << 41 / 4.5 << 9;
+        QTest::newRow("above the int range") << 1e12 << INT_MAX;
+        QTest::newRow("below the int range") << -1e12 << INT_MIN;
     }
 
     void roundsHalvesToEven()
@@ -393,6 +395,62 @@ private slots:
         Ellipse(edge, -10, -10, 40, 40, pen, std::nullopt);
         Rectangle(edge, 30, 30, 50, 50, pen, brush);
         QCOMPARE(edge.pixel(12, 10), paper.rgb());
+    }
+
+    // Boxes as large as int allows: the arithmetic holds, and the image shows the part of the shape it covers,
+    // here all brush but where the outline runs through it.
+    void canvasTakesExtremeBoxes_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<TRect>("box");
+        QTest::addColumn<QColor>("covered"); // the colour of the rows the box covers; invalid: none
+        const TRect whole{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+        const QColor brush(Qt::red);
+        QTest::newRow("rectangle over every int") << 0 << whole << brush;
+        QTest::newRow("ellipse over every int") << 1 << whole << brush;
+        QTest::newRow("rounded rectangle over every int") << 2 << whole << brush;
+        QTest::newRow("ellipse as wide as int, one row high")
+            << 1 << TRect{INT_MIN, 5, INT_MAX, 6} << QColor(Qt::black);
+        QTest::newRow("ellipse at the far corner")
+            << 1 << TRect{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX} << QColor();
+        QTest::newRow("rounded rectangle left of the image") << 2 << TRect{INT_MIN, INT_MIN, -1, INT_MAX} << QColor();
+    }
+
+    void canvasTakesExtremeBoxes()
+    {
+        QFETCH(int, shape);
+        QFETCH(TRect, box);
+        QFETCH(QColor, covered);
+        const QColor pen(Qt::black), brush(Qt::red), paper(Qt::white);
+        QImage image(24, 20, QImage::Format_RGB32);
+        image.fill(paper);
+        if (shape == 0)
+            Rectangle(image, box, pen, brush);
+        else if (shape == 1)
+            Ellipse(image, box, pen, brush);
+        else
+            RoundRect(image, box, INT_MAX, INT_MAX, pen, brush);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(image.pixel(x, y),
+                         (covered.isValid() && y >= box.Top && y < box.Bottom ? covered : paper).rgb());
+        QCOMPARE(box.Width(), qint64(box.Right) - box.Left);
+        QCOMPARE(box.Height(), qint64(box.Bottom) - box.Top);
+    }
+
+    // A jumper that Align stretches over a large parent draws a picture no larger than a definition may ask.
+    void pictureIsBounded()
+    {
+        QWidget parent;
+        parent.resize(5000, 4200);
+        auto *jumper = new TThreeJumper;
+        jumper->setParent(&parent);
+        jumper->SetAlign(Vcl::alClient);
+        jumper->grab(QRect(0, 0, 1, 1));
+        QVERIFY(jumper->PaintedOnce());
+        QCOMPARE(jumper->DrawBitmap().size(), QSize(4096, 4096));
+        QCOMPARE(jumper->ShownBitmap().size(), QSize(4096, 4096));
+        QCOMPARE(jumper->size(), QSize(5000, 4200));
     }
 
     void workedFiguresOfTheDefaultJumper()
