@@ -98,7 +98,8 @@ void TMainForm::BusPowerRadioClick(QObject *sender)
 std::unique_ptr<TMainForm> CreateMainForm(const QString &definitionFile)
 {
     auto form = std::make_unique<TMainForm>();
-    ReadFormFile(form.get(), definitionFile);
+    // A component renamed or left out of the definition would leave its field empty, and what uses it silently off.
+    ReadFormFile(form.get(), definitionFile, TUnboundFields::Refused);
     form->DoCreate();
     return form;
 }

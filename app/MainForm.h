@@ -136,7 +136,8 @@ public slots:
     void BusPowerRadioClick(QObject *sender);
 };
 
-// Builds the main window from a definition; throws EFormError when the definition is bad.
+// Builds the main window from a definition; throws EFormError when the definition is bad or leaves a field of
+// the window without its component.
 std::unique_ptr<TMainForm> CreateMainForm(const QString &definitionFile = TMainForm::DefinitionFile);
 
 // Tells the user why the main window could not be built and answers the exit code for that.

@@ -35,9 +35,10 @@ const TypeRow &typeRow(TBoardHighlight::THighlightType type)
     return rows[qBound(0, int(type), 2)];
 }
 
-bool isExactly(const QObject *object, const char *className)
+// Of that very class, not of one derived from it.
+template <class T> bool isExactly(const QObject *object)
 {
-    return object && qstrcmp(object->metaObject()->className(), className) == 0;
+    return object && object->metaObject() == &T::staticMetaObject;
 }
 
 // The parent's child controls in their paint order, which the z-order walk changes as it goes.
@@ -194,12 +195,12 @@ const QImage &TBoardHighlight::ShownBitmap() const
 
 bool TBoardHighlight::ParentIsBoardImage() const
 {
-    return isExactly(parentWidget(), "TBoardImage");
+    return isExactly<TBoardImage>(parentWidget());
 }
 
 bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
 {
-    return isExactly(other, "TBoardHighlight") && other->parentWidget() == parentWidget() && other->title_ == title_ &&
+    return isExactly<TBoardHighlight>(other) && other->parentWidget() == parentWidget() && other->title_ == title_ &&
            other->highlightType_ == highlightType_;
 }
 
@@ -331,7 +332,9 @@ void TBoardHighlight::MouseLeave(TMessage &message)
 
 void TBoardHighlight::Click()
 {
-    onClick_(this);
+    if (!RaiseNotifyEvent(onClick_, this))
+        return;
+    emit Clicked();
     // The pointer can rest on the circle while its group's popup is closed (Esc, the close box), and no entry
     // comes until it moves: the click stands for one, so that the popup it keeps is on the screen.
     if (!hovered_)
@@ -438,6 +441,7 @@ void TBoardHighlight::NextClick()
 void TBoardHighlight::DoneClick()
 {
     ClosePopup();
+    emit TourStep(tsDone);
 }
 
 // Next and Previous walk the title items of the circle's own type menu and wrap at both ends.
@@ -451,7 +455,8 @@ void TBoardHighlight::StepTour(int direction)
     TMenuItem *neighbour = typeMenu->Item((typeMenu->IndexOf(item) + direction + count) % count);
     const TNotifyEvent action = neighbour->OnClick();
     ClosePopup();
-    action(this);
+    if (RaiseNotifyEvent(action, this))
+        emit TourStep(direction < 0 ? tsPrevious : tsNext);
 }
 
 QString TBoardHighlight::TypeMenuCaption(THighlightType type)
@@ -496,13 +501,7 @@ void TBoardHighlight::RegisterInMenu()
     // A title without letters leaves no stem; the item still needs a valid, unique name.
     item->setObjectName(Owner::UniqueName(owner, nameStem_.isEmpty() ? QStringLiteral("TitleItem") : nameStem_));
     item->SetCaption(title_);
-    TNotifyEvent click;
-    click.MethodName = QStringLiteral("MenuItemClick");
-    click.Handler = [circle = QPointer<TBoardHighlight>(this)](QObject *sender) {
-        if (circle)
-            circle->MenuItemClick(sender);
-    };
-    item->SetOnClick(click);
+    item->SetOnClick(TNotifyEvent::Bind(this, &TBoardHighlight::MenuItemClick, QStringLiteral("MenuItemClick")));
     typeMenu->Add(item);
 }
 
@@ -531,7 +530,7 @@ void TBoardHighlight::SetMenuChecked(bool value)
 
 void TBoardHighlight::MenuItemClick(QObject *sender)
 {
-    if (isExactly(sender, "TMenuItem") && static_cast<TMenuItem *>(sender)->Checked()) {
+    if (isExactly<TMenuItem>(sender) && static_cast<TMenuItem *>(sender)->Checked()) {
         if (popup_)
             ClosePopup();
         else if (ParentIsBoardImage())

@@ -50,6 +50,15 @@ public:
     };
     Q_ENUM(THighlightType)
 
+    // The moves of the guided tour from a popup's buttons.
+    enum TTourStep
+    {
+        tsPrevious,
+        tsNext,
+        tsDone
+    };
+    Q_ENUM(TTourStep)
+
     explicit TBoardHighlight(QObject *owner = nullptr);
     ~TBoardHighlight() override;
 
@@ -114,6 +123,12 @@ public:
     void MenuItemClick(QObject *sender);
 
     void Dispatch(TMessage &message) override;
+
+signals:
+    // Right after OnClick has run (also when its error went to the exception report), before the popup is kept.
+    void Clicked();
+    // Right after the step: Previous and Next once the neighbour's handler has run, Done once the popup closed.
+    void TourStep(TBoardHighlight::TTourStep step);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

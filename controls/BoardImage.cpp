@@ -164,4 +164,5 @@ void TBoardImage::WMStartTour(TMessage &message)
     first_->MouseEnter(message);
     first_->Click();
     first_->MouseLeave(message);
+    emit TourStarted();
 }

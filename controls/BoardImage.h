@@ -65,6 +65,10 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void Dispatch(TMessage &message) override;
 
+signals:
+    // Right after WM_STARTTOUR has taken the first circle through its entry, click and leave.
+    void TourStarted();
+
 protected:
     // Capture, centre, draw: the whole paint.
     virtual void Paint();

@@ -6,6 +6,7 @@
 #include "Owner.h"
 #include "RadioPanel.h"
 #include "Screen.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -27,6 +28,23 @@ constexpr int PointerWatchInterval = 50;
 
 // The frame the window manager gave the last popup: the best guess for the next one before it is framed.
 QMargins lastKnownFrame;
+
+// The first popup is sized and placed for the frame the window manager says it will get, so that it opens where
+// and as large as it belongs rather than moving once framed. A window manager answers at once or not at all.
+QMargins forecastFrame(TPopupForm *popup)
+{
+    constexpr int ForecastWaitMs = 500;
+    static bool unanswered = false;
+    if (unanswered)
+        return {};
+    popup->winId();
+    const std::optional<QMargins> frame = WindowFrame::Forecast(popup->windowHandle(), ForecastWaitMs);
+    if (!frame || !IsPlausibleFrame(*frame)) {
+        unanswered = !frame;
+        return {};
+    }
+    return *frame;
+}
 
 } // namespace
 
@@ -82,7 +100,7 @@ QPoint PopupPlacement(const TBoardHighlight *circle)
 {
     const QWidget *board = circle->parentWidget();
     if (const TRadioPanel *panel = circle->RadioPanel()) {
-        if (board && qstrcmp(board->metaObject()->className(), "TBoardImage") == 0) {
+        if (board && board->metaObject() == &TBoardImage::staticMetaObject) {
             const auto *image = static_cast<const TBoardImage *>(board);
             return QPoint(image->Left() - image->DesignLeft(), image->Top() - image->DesignTop()) + panel->pos();
         }
@@ -131,6 +149,8 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
         popup->focusTarget_ = panel;
     }
     popup->SetCaption(circle->DisplayTitle());
+    if (lastKnownFrame.isNull())
+        lastKnownFrame = forecastFrame(popup);
     popup->assumedFrame_ = lastKnownFrame;
     popup->hasPanel_ = panel;
     popup->panelSize_ = panelSize;
@@ -141,7 +161,9 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     // The controls are placed against the final client area, before the window's layout has run.
     popup->ClientWidget()->setGeometry(QRect(QPoint(0, 0), wanted.size()));
     popup->tag_ = int(circle->HighlightType());
-    popup->move(wanted.topLeft() - QPoint(popup->assumedFrame_.left(), popup->assumedFrame_.top()));
+    // The window's own rectangle is asked for, not its frame's corner: a window placed by its frame corner is
+    // placed by a frame the window system has yet to learn.
+    popup->setGeometry(wanted);
     popup->placeControls(memoHeight);
     if (panel) {
         panel->SetPopupMemo(popup->memo_);
@@ -151,6 +173,7 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     }
     popup->show();
     popup->FocusPopup();
+    emit popup->PopupShown();
     return popup;
 }
 
@@ -207,8 +230,21 @@ QRect TPopupForm::wantedGeometry(const QMargins &frame) const
 void TPopupForm::Framed(const QMargins &frame)
 {
     lastKnownFrame = frame;
-    if (frameKnown_)
+    if (frameKnown_ && firstGeometry_) {
+        // Framed anew while the first place is still held: the place follows the new frame.
+        const QRect wanted = wantedGeometry(frame);
+        setMinimumSize(wanted.size());
+        firstGeometry_ = wanted;
+        holdFirstGeometry();
         return;
+    }
+    if (frameKnown_) {
+        // Shown again: the window manager may have placed it by its own rule while framing it afresh.
+        if (showingAgain_ && lastGeometry_ && geometry().topLeft() != lastGeometry_->topLeft())
+            setGeometry(*lastGeometry_);
+        showingAgain_ = false;
+        return;
+    }
     frameKnown_ = true;
     // The user cannot have moved or resized the window yet.
     const QRect wanted = wantedGeometry(frame);
@@ -251,14 +287,11 @@ void TPopupForm::ShowAgain()
     // The window's own rectangle, not its frame's: the frame is unknown while the window is unmapped.
     if (isHidden() && lastGeometry_)
         setGeometry(*lastGeometry_);
+    showingAgain_ = isHidden();
     show();
     raise();
     FocusPopup();
-    if (lastGeometry_)
-        QTimer::singleShot(100, this, [this] {
-            if (isVisible() && lastGeometry_ && geometry().topLeft() != lastGeometry_->topLeft())
-                setGeometry(*lastGeometry_);
-        });
+    emit PopupShown();
 }
 
 void TPopupForm::FocusPopup()
@@ -276,9 +309,9 @@ void TPopupForm::Dispatch(TMessage &message)
         if (ownerCircle_)
             ownerCircle_->SetLit(active, true);
         if (active)
-            onActivate_(this);
+            RaiseNotifyEvent(onActivate_, this);
         else
-            onDeactivate_(this);
+            RaiseNotifyEvent(onDeactivate_, this);
         message.Result = 0;
         return;
     }
@@ -329,4 +362,5 @@ void TPopupForm::closeEvent(QCloseEvent *event)
     if (ownerCircle_)
         ownerCircle_->PopupClose();
     event->accept();
+    emit PopupClosed();
 }

@@ -65,6 +65,12 @@ public:
 
     void Dispatch(TMessage &message) override;
 
+signals:
+    // Right after the window is shown, built or again; a popup's first one comes inside Build.
+    void PopupShown();
+    // Right after the window has closed and its circle's PopupClose has run.
+    void PopupClosed();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -106,4 +112,6 @@ private:
     QElapsedTimer firstGeometryClock_;
     // Where the window was when it was last hidden (the user may have moved or resized it).
     std::optional<QRect> lastGeometry_;
+    // Set from showing a hidden popup again until the window manager has framed it anew.
+    bool showingAgain_ = false;
 };

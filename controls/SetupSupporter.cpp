@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -85,15 +86,49 @@ template <class... Args> void Raise(const TEvent<Args...> &event, std::type_iden
     handler(args...);
 }
 
-// The handler as a button or menu entry runs it, straight from the event loop: what it raises goes to the
-// exception report.
-TNotifyEvent reportingErrors(TNotifyEvent event)
+// The memo and Close button of a window that shows a text: the support and installed-cards windows.
+struct MemoWindowControls
 {
-    if (event.Assigned())
-        event.Handler = [handler = std::move(event.Handler)](QObject *sender) {
-            TApplication::RunHandler([&] { handler(sender); });
-        };
-    return event;
+    QPlainTextEdit *memo;
+    QPushButton *close;
+};
+
+constexpr QSize CloseSize(73, 25);
+
+// Fills the window with a read-only memo, made ready by prepareMemo, and a Close button beneath it that hides the
+// window. The window is fitted to the two; the memo then grows with it and Close keeps to its bottom. Close
+// stands at closeLeft, or without one in the middle of the fitted window.
+MemoWindowControls buildMemoWindow(TSetupSupporter *supporter, TForm *window, const char *memoName,
+                                   std::optional<int> closeLeft,
+                                   const std::function<void(QPlainTextEdit *)> &prepareMemo)
+{
+    using namespace Vcl;
+    auto *memo = new QPlainTextEdit(window->ClientWidget());
+    Owner::SetOwner(memo, window);
+    memo->setObjectName(QLatin1String(memoName));
+    memo->setAccessibleName(window->Caption());
+    memo->setGeometry(8, 8, 305, 89);
+    memo->setReadOnly(true);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    prepareMemo(memo);
+    memo->show();
+
+    // Where a centred Close stands before the fitting does not matter, as long as it lies within the memo's width.
+    auto *close = makeButton(window, "CloseButton", QStringLiteral("Close"),
+                             QRect(QPoint(closeLeft.value_or(165), 105), CloseSize));
+    close->setAutoDefault(true);
+    QWidget::setTabOrder(close, memo);
+    QObject::connect(close, &QPushButton::clicked, supporter, [supporter, close] {
+        TApplication::RunHandler([supporter, close] { supporter->CloseButtonClick(close); });
+    });
+    close->setFocus();
+
+    FitToControls(window);
+    AnchorChild(memo, akLeft | akTop | akRight | akBottom);
+    if (!closeLeft)
+        close->move((window->ClientWidth() - close->width()) / 2, close->y());
+    AnchorChild(close, akBottom);
+    return {memo, close};
 }
 
 // The control a display's place holds now, if any.
@@ -239,29 +274,12 @@ void TSetupSupporter::BuildWindows()
     tech->setObjectName(QStringLiteral("TechForm"));
     tech->SetCaption(QStringLiteral("Technical Support"));
 
-    auto *memo = new QPlainTextEdit(tech->ClientWidget());
-    Owner::SetOwner(memo, tech);
-    tech->TechMemo = memo;
-    memo->setObjectName(QStringLiteral("TechMemo"));
-    memo->setAccessibleName(tech->Caption());
-    memo->setGeometry(8, 8, 305, 89);
-    memo->setReadOnly(true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setPlainText(SupportText(companyName_, callHow_).replace(CRLF, QStringLiteral("\n")));
-    memo->show();
-
-    auto *close = makeButton(tech, "CloseButton", QStringLiteral("Close"), QRect(165, 105, 73, 25));
-    tech->CloseButton = close;
-    close->setAutoDefault(true);
-    QWidget::setTabOrder(close, memo);
-    connect(close, &QPushButton::clicked, this,
-            [this, close] { TApplication::RunHandler([this, close] { CloseButtonClick(close); }); });
-    close->setFocus();
-
-    FitToControls(tech);
-    AnchorChild(memo, akLeft | akTop | akRight | akBottom);
-    close->move((tech->ClientWidth() - close->width()) / 2, close->y());
-    AnchorChild(close, akBottom);
+    const MemoWindowControls techControls =
+        buildMemoWindow(this, tech, "TechMemo", std::nullopt, [this](QPlainTextEdit *memo) {
+            memo->setPlainText(SupportText(companyName_, callHow_).replace(CRLF, QStringLiteral("\n")));
+        });
+    tech->TechMemo = techControls.memo;
+    tech->CloseButton = techControls.close;
 
     // The installed-cards window belongs to hosts that list their cards; without a list the cards count as
     // found.
@@ -285,9 +303,8 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
             auto *entry = new TMenuItem(file);
             entry->setObjectName(QStringLiteral("DisplayPCI"));
             entry->SetCaption(QStringLiteral("Display ") + card + QStringLiteral(" Cards Installed"));
-            const QMetaObject &meta = TSetupSupporter::staticMetaObject;
-            entry->SetOnClick(reportingErrors(
-                TNotifyEvent::Bind(this, meta.method(meta.indexOfMethod("DisplayPCIClick(QObject*)")))));
+            entry->SetOnClick(
+                TNotifyEvent::Bind(this, &TSetupSupporter::DisplayPCIClick, QStringLiteral("DisplayPCIClick")));
             file->Insert(0, entry);
             break;
         }
@@ -300,34 +317,18 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
     // Shown before it has controls: it opens with a new empty window's size, which places Close.
     cards->show();
 
-    auto *memo = new QPlainTextEdit(cards->ClientWidget());
-    Owner::SetOwner(memo, cards);
-    cards->PCIMemo = memo;
-    memo->setObjectName(QStringLiteral("PCIMemo"));
-    memo->setAccessibleName(cards->Caption());
-    memo->setGeometry(8, 8, 305, 89);
-    TFont font;
-    font.SetName(QStringLiteral("Tahoma"));
-    font.SetSize(10);
-    font.SetStyle(fsBold);
-    memo->setFont(font.ToQFont());
-    memo->setReadOnly(true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->show();
-
-    // Centred on the window's width without the frame, which the window manager may not have drawn yet.
-    auto *close =
-        makeButton(cards, "CloseButton", QStringLiteral("Close"), QRect((cards->width() - 73) / 2, 105, 73, 25));
-    cards->CloseButton = close;
-    close->setAutoDefault(true);
-    QWidget::setTabOrder(close, memo);
-    connect(close, &QPushButton::clicked, this,
-            [this, close] { TApplication::RunHandler([this, close] { CloseButtonClick(close); }); });
-    close->setFocus();
-
-    FitToControls(cards);
-    AnchorChild(memo, akLeft | akTop | akRight | akBottom);
-    AnchorChild(close, akBottom);
+    // Close is centred on the window's width without the frame, which the window manager may not have drawn yet.
+    const MemoWindowControls cardsControls =
+        buildMemoWindow(this, cards, "PCIMemo", (cards->width() - CloseSize.width()) / 2, [](QPlainTextEdit *memo) {
+            TFont font;
+            font.SetName(QStringLiteral("Tahoma"));
+            font.SetSize(10);
+            font.SetStyle(fsBold);
+            memo->setFont(font.ToQFont());
+        });
+    cards->PCIMemo = cardsControls.memo;
+    cards->CloseButton = cardsControls.close;
+    QPlainTextEdit *memo = cardsControls.memo;
 
     LLPELKDRV::BindDriver();
     const int count = LLPELKDRV::CardCount();
@@ -434,7 +435,7 @@ void TSetupSupporter::StopCalibration()
     if (changeButtons_) {
         for (int i = 0; i < CalibDisplays.Count(); ++i) {
             if (TButton *button = current(CalibDisplays[i].CalibButton)) {
-                button->SetOnClick(reportingErrors(onStartButtonClick_));
+                button->SetOnClick(onStartButtonClick_);
                 button->SetCaption(QStringLiteral("Start"));
             }
         }

@@ -1,6 +1,7 @@
 #include "ThreeJumper.h"
 
 #include "Owner.h"
+#include "RadioPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,7 @@ void TThreeJumper::SetJumperState(TJumperState value)
         return;
     jumperState_ = value;
     update();
+    emit JumperStateChanged(value);
 }
 
 void TThreeJumper::SetBaseColor(TColor value)
@@ -95,7 +97,8 @@ void TThreeJumper::Click()
         SetJumperState(allowOpen_ ? jsOpen : jsLeft);
         break;
     }
-    onClick_(this);
+    if (RaiseNotifyEvent(onClick_, this))
+        emit Clicked();
 }
 
 bool TThreeJumper::SwapPending() const
@@ -105,9 +108,10 @@ bool TThreeJumper::SwapPending() const
 
 TColor TThreeJumper::BackgroundColor() const
 {
-    // Only the info panel itself counts, not a class derived from it.
+    // Only the info panel itself counts, not a class derived from it. The jumper knows the panel by its class's
+    // name and its Color alone, so any widget of that name and with that property serves.
     const QWidget *parent = parentWidget();
-    if (parent && qstrcmp(parent->metaObject()->className(), "TRadioPanel") == 0) {
+    if (parent && qstrcmp(parent->metaObject()->className(), TRadioPanel::staticMetaObject.className()) == 0) {
         const QVariant color = parent->property("Color");
         if (color.metaType() == QMetaType::fromType<TColor>())
             return color.value<TColor>();

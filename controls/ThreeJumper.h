@@ -14,7 +14,7 @@
 class TThreeJumper : public TControl
 {
     Q_OBJECT
-    Q_PROPERTY(TJumperState JumperState READ JumperState WRITE SetJumperState)
+    Q_PROPERTY(TJumperState JumperState READ JumperState WRITE SetJumperState NOTIFY JumperStateChanged)
     Q_PROPERTY(TColor BaseColor READ BaseColor WRITE SetBaseColor)
     Q_PROPERTY(TColor PinColor READ PinColor WRITE SetPinColor)
     Q_PROPERTY(TColor JumperColor READ JumperColor WRITE SetJumperColor)
@@ -77,6 +77,12 @@ public:
     const QImage &DrawBitmap() const { return drawBitmap_; }
     // The parent info panel's colour, else the button face.
     TColor BackgroundColor() const;
+
+signals:
+    // Whenever the cap moves, by a click or a write: in a click that is before OnClick, which sees the new state.
+    void JumperStateChanged(TThreeJumper::TJumperState state);
+    // Right after OnClick has run, also when its error went to the exception report.
+    void Clicked();
 
 protected:
     virtual void Paint();

@@ -3,16 +3,51 @@
 #include "Events.h"
 #include "Owner.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
+#include <QRadioButton>
+
+// The Qt button kinds with the signals our buttons add. The meta-object compiler reads no templates, so the
+// signals are declared once for each kind here rather than in TButtonBase.
+class TPushButtonSignals : public QPushButton
+{
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+signals:
+    // Right after OnClick has run, also when its error went to the exception report. Qt's own clicked comes
+    // before the handler, and only from a press.
+    void Clicked();
+};
+
+class TRadioButtonSignals : public QRadioButton
+{
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+
+signals:
+    // Right after OnClick has run, as for a push button.
+    void Clicked();
+};
+
+template <class QtButton> struct ButtonWithSignals;
+template <> struct ButtonWithSignals<QPushButton>
+{
+    using Type = TPushButtonSignals;
+};
+template <> struct ButtonWithSignals<QRadioButton>
+{
+    using Type = TRadioButtonSignals;
+};
 
 // What every button placed by a form definition has, over the Qt button it is: its place and size, caption,
 // visibility and click handler as properties. The classes built on it declare the properties (the meta-object
 // compiler reads only the class it is given) and decide when OnClick is raised.
-template <class QtButton>
-class TButtonBase : public QtButton
+template <class QtButton> class TButtonBase : public ButtonWithSignals<QtButton>::Type
 {
 public:
-    TButtonBase(QObject *owner, QSize defaultSize) : QtButton(nullptr)
+    TButtonBase(QObject *owner, QSize defaultSize) : ButtonWithSignals<QtButton>::Type(nullptr)
     {
         if (owner)
             Owner::SetOwner(this, owner);
@@ -43,12 +78,11 @@ public:
     void SetOnClick(const TNotifyEvent &value) { onClick_ = value; }
 
 protected:
-    // Runs the handler from a copy: a handler often hands the button another one (Start becomes Stop), and the
-    // running one must survive that.
+    // A handler often hands the button another one (Start becomes Stop): RaiseNotifyEvent runs it from a copy.
     void raiseClick()
     {
-        const TNotifyEvent handler = onClick_;
-        handler(this);
+        if (RaiseNotifyEvent(onClick_, this))
+            emit this->Clicked();
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "Events.h"
 
+#include "Application.h"
+
 #include <QHash>
 
 namespace {
@@ -19,4 +21,12 @@ const EventBinder *FindEventBinder(QMetaType eventType)
 {
     const auto found = binders().constFind(eventType.id());
     return found == binders().constEnd() ? nullptr : &*found;
+}
+
+bool RaiseNotifyEvent(const TNotifyEvent &event, QObject *sender)
+{
+    const TNotifyEvent handler = event;
+    const QPointer<QObject> alive(sender);
+    TApplication::RunHandler([&] { handler(sender); });
+    return !alive.isNull();
 }

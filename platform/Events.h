@@ -35,6 +35,20 @@ template <class... Args> struct TEvent
         return true;
     }
 
+    // A method of the target as the handler, checked by the compiler where a definition names one by text.
+    // Once the target is gone the event does nothing.
+    template <class Target>
+    static TEvent Bind(Target *target, void (Target::*method)(Args...), const QString &methodName)
+    {
+        TEvent event;
+        event.MethodName = methodName;
+        event.Handler = [target = QPointer<Target>(target), method](Args... args) {
+            if (target)
+                (target.data()->*method)(args...);
+        };
+        return event;
+    }
+
     static TEvent Bind(QObject *target, const QMetaMethod &method)
     {
         TEvent event;
@@ -55,6 +69,11 @@ template <class... Args> struct TEvent
 
 using TNotifyEvent = TEvent<QObject *>;
 Q_DECLARE_METATYPE(TNotifyEvent)
+
+// Raises a component's event as the event loop's own work: the handler runs from a copy, since it may hand the
+// component a new one, and whatever it raises goes to the application's exception report. Answers whether the
+// component outlived its handler, so that the caller may go on with it.
+bool RaiseNotifyEvent(const TNotifyEvent &event, QObject *sender);
 
 // The form reader binds "OnX = MethodName" through these: one binder per event type.
 using EventBinder = std::function<bool(QVariant &event, QObject *target, const QMetaMethod &method)>;

@@ -2,7 +2,9 @@
 
 #include "Font.h"
 #include "MainMenu.h"
+#include "WindowFrame.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -19,6 +21,15 @@ TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags
     SetColor(color_);
     setFont(font_->ToQFont());
     connect(font_, &TFont::Changed, this, [this] { setFont(font_->ToQFont()); });
+    // The window manager's word that it has framed a window, or framed it anew for another state, is the
+    // moment to place the window by its frame.
+    WindowFrame::OnPublished([](QWindow *window) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TForm *>(widget); form && form->windowHandle() == window) {
+                form->checkFramed();
+                form->applyOuterBounds();
+            }
+    });
 }
 
 TForm::~TForm() = default;
@@ -91,13 +102,6 @@ void TForm::scheduleOuterBounds()
     if (!pendingOuterBounds_ || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
     outerBoundsClock_.start();
-    // When the window manager changes only the frame, the window hears nothing and keeps the frame of the
-    // previous state; a one-pixel resize a moment later makes it ask again, and the bounds follow.
-    QTimer::singleShot(300, this, [this] {
-        if (pendingOuterBounds_ && outerBoundsClock_.isValid() && isVisible() &&
-            !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-            resize(width() + 1, height());
-    });
 }
 
 void TForm::applyOuterBounds()
@@ -118,7 +122,7 @@ bool TForm::event(QEvent *event)
 {
     // The frame is read once the event has been handled: Qt learns of it along with a new geometry, or, when the
     // window manager put the window just where it was asked to, by the time the window is painted or activated.
-    if (!framedSinceShown_ &&
+    if (!framedWith_ &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
          event->type() == QEvent::UpdateRequest || event->type() == QEvent::WindowActivate))
         QTimer::singleShot(0, this, [this] { checkFramed(); });
@@ -142,26 +146,25 @@ void TForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
-    // The window manager can announce the frame with nothing the window hears of: look for it a few times.
-    for (const int ms : {100, 250, 500, 1000, 2000})
-        QTimer::singleShot(ms, this, [this] { checkFramed(); });
 }
 
 void TForm::hideEvent(QHideEvent *event)
 {
-    framedSinceShown_ = false;
+    framedWith_.reset();
     QMainWindow::hideEvent(event);
 }
 
 void TForm::checkFramed()
 {
-    if (framedSinceShown_ || !isVisible())
+    if (!isVisible())
         return;
-    const QMargins frame = FrameMarginsOf(this);
-    if (frame.isNull())
+    // A window manager can publish an empty frame while it is still taking the window on, before it decorates
+    // it: that is no frame to place a window by.
+    const std::optional<QMargins> frame = KnownFrameOf(this);
+    if (!frame || frame->isNull() || frame == framedWith_)
         return;
-    framedSinceShown_ = true;
-    Framed(frame);
+    framedWith_ = frame;
+    Framed(*frame);
 }
 
 int TForm::ClientWidth() const
@@ -236,11 +239,27 @@ bool IsPlausibleFrame(const QMargins &frame)
 
 QMargins FrameMarginsOf(const QWidget *window)
 {
+    return KnownFrameOf(window).value_or(QMargins());
+}
+
+std::optional<QMargins> KnownFrameOf(const QWidget *window)
+{
     const QWindow *handle = window->windowHandle();
     if (!handle || !window->isVisible())
-        return {};
-    const QMargins frame = handle->frameMargins();
-    return IsPlausibleFrame(frame) ? frame : QMargins();
+        return std::nullopt;
+    std::optional<QMargins> frame = WindowFrame::Published(handle);
+    if (!frame) {
+        // Not framed yet, where the window manager publishes its frames; otherwise Qt's figure is all there is,
+        // and a window without a frame cannot be told from one not framed yet.
+        if (WindowFrame::WindowManagerPublishesFrames())
+            return std::nullopt;
+        frame = handle->frameMargins();
+        if (frame->isNull())
+            return std::nullopt;
+    }
+    if (!IsPlausibleFrame(*frame))
+        return std::nullopt;
+    return frame;
 }
 
 QRect OuterGeometryOf(const QWidget *window)

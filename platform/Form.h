@@ -88,9 +88,10 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    // Runs once after each showing, as soon as the window manager has framed the window and reports a
-    // believable frame. Until then the window's position and size may still be the window manager's passing
-    // values, so a window that places itself by its frame does it here, from what it meant, not from those.
+    // Runs after each showing as soon as the window manager has framed the window and reports a believable
+    // frame, and again if it frames the shown window anew with another one. Until then the window's position and
+    // size may still be the window manager's passing values, so a window that places itself by its frame does
+    // it here, from what it meant, not from those.
     virtual void Framed(const QMargins &frame) { Q_UNUSED(frame); }
 
 private:
@@ -113,7 +114,8 @@ private:
     // framed the window in its normal state.
     std::optional<QRect> pendingOuterBounds_;
     QElapsedTimer outerBoundsClock_;
-    bool framedSinceShown_ = false;
+    // The frame Framed was last given in this showing.
+    std::optional<QMargins> framedWith_;
 };
 
 // While a window manager is still framing a window, the frame it reports can be junk: sides that are
@@ -124,6 +126,8 @@ bool IsPlausibleFrame(const QMargins &frame);
 // A top-level window's frame as the window manager draws it (none while the window is not shown, or while
 // what is reported is not believable), and its outer bounds with the frame.
 QMargins FrameMarginsOf(const QWidget *window);
+// The same, told apart from an unknown frame: nothing until the window manager has framed the window.
+std::optional<QMargins> KnownFrameOf(const QWidget *window);
 QRect OuterGeometryOf(const QWidget *window);
 // The size a control's parent has for centring: a top-level form's outer size (frame, caption and menu
 // bar included), any other widget's own size.

@@ -302,8 +302,9 @@ private:
 class Reader
 {
 public:
-    Reader(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder)
-        : root_(root), lexer_(text), source_(sourceName), pictureFolder_(pictureFolder)
+    Reader(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder,
+           TUnboundFields unboundFields)
+        : root_(root), lexer_(text), source_(sourceName), pictureFolder_(pictureFolder), unboundFields_(unboundFields)
     {
     }
 
@@ -315,6 +316,8 @@ public:
             resolveReferences();
             checkReferenceCycles();
             assignFields();
+            if (unboundFields_ == TUnboundFields::Refused)
+                checkFieldsBound();
             applyTabOrder();
         } catch (...) {
             restoreRoot();
@@ -403,6 +406,7 @@ private:
     {
         if (!isKeyword("object"))
             fail(QStringLiteral("a definition starts with \"object\", found %1").arg(describe()));
+        rootLine_ = token_.line;
         advance();
         const QString name = expectIdentifier(QStringLiteral("a component name"));
         expectSymbol(":");
@@ -834,6 +838,26 @@ private:
         }
     }
 
+    // Each field the form declares holds a component once the definition is read; the first empty one is named,
+    // on the line of the object whose field it is.
+    void checkFieldsBound()
+    {
+        const QMetaObject *meta = root_->metaObject();
+        QStringList unbound;
+        for (int i = TForm::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty field = meta->property(i);
+            if ((field.metaType().flags() & QMetaType::PointerToQObject) && field.isWritable() &&
+                !field.read(root_).value<QObject *>())
+                unbound.append(QLatin1String(field.name()));
+        }
+        if (unbound.isEmpty())
+            return;
+        QString fault = QStringLiteral("field %1 has no component").arg(unbound.first());
+        if (unbound.size() > 1)
+            fault += QStringLiteral(", nor have %1 more").arg(unbound.size() - 1);
+        fail(rootLine_, fault);
+    }
+
     // Tab goes depth first through the controls, and among the children of one parent by TabOrder, lower first;
     // one without a TabOrder comes after those with one. A subtree moved to another window later keeps its order.
     void applyTabOrder()
@@ -926,6 +950,8 @@ private:
     Lexer lexer_;
     QString source_;
     QString pictureFolder_;
+    TUnboundFields unboundFields_;
+    int rootLine_ = 1;
     Token token_;
     QList<QPointer<QObject>> created_;
     std::vector<PendingReference> references_;
@@ -949,21 +975,22 @@ bool IsLoading(const QObject *component)
     return loadingComponents().contains(component);
 }
 
-void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder)
+void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder,
+              TUnboundFields unboundFields)
 {
     if (text.size() > FormDefinitionMaxBytes)
         throw EFormError(sourceName, 0,
                          QStringLiteral("the definition is larger than the limit of %1 MiB")
                              .arg(FormDefinitionMaxBytes / (1024 * 1024)));
-    Reader(root, text, sourceName, pictureFolder).read();
+    Reader(root, text, sourceName, pictureFolder, unboundFields).read();
 }
 
-void ReadFormFile(TForm *root, const QString &fileName)
+void ReadFormFile(TForm *root, const QString &fileName, TUnboundFields unboundFields)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFormError(fileName, 0, QStringLiteral("cannot read the form definition: %1").arg(file.errorString()));
     // One byte more than the limit is enough to tell that a file is over it.
     ReadForm(root, file.read(FormDefinitionMaxBytes + 1), QFileInfo(fileName).fileName(),
-             QFileInfo(fileName).absolutePath());
+             QFileInfo(fileName).absolutePath(), unboundFields);
 }

@@ -54,6 +54,16 @@ public:
 inline constexpr qsizetype FormDefinitionMaxBytes = 4 * 1024 * 1024;
 inline constexpr int FormMaxComponents = 10000;
 
+// Whether the form's published fields may be left without a component. A field is a writable property declared
+// by the form's own class (or another below TForm) that points to a component; the reader fills it with the
+// component of its name. A window whose code counts on its fields refuses a definition that leaves one empty, so
+// that a component renamed or left out is reported while reading rather than found missing later.
+enum class TUnboundFields
+{
+    Allowed,
+    Refused
+};
+
 // Reads a definition into an existing form: the root object must name the form's exact class. The form
 // becomes the owner of every component; pictures are named by file and taken from pictureFolder.
 // On any fault throws EFormError, removes what it had made and puts back every value it had set on the form.
@@ -63,5 +73,6 @@ inline constexpr int FormMaxComponents = 10000;
 // Q_CLASSINFO("BevelWidth range", "0..100"). Controls and the references between them may not form a cycle
 // (a panel holding the circle that names it): what a reference names can be taken elsewhere, such as a panel
 // into its popup, and would take the naming control with it.
-void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder);
-void ReadFormFile(TForm *root, const QString &fileName);
+void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder,
+              TUnboundFields unboundFields = TUnboundFields::Allowed);
+void ReadFormFile(TForm *root, const QString &fileName, TUnboundFields unboundFields = TUnboundFields::Allowed);

@@ -80,7 +80,8 @@ void TMenuItem::SetVisible(bool value)
 
 void TMenuItem::Click()
 {
-    onClick_(this);
+    if (RaiseNotifyEvent(onClick_, this))
+        emit Clicked();
 }
 
 QWidget *TMenuItem::Container() const

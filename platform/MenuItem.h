@@ -44,13 +44,17 @@ public:
     void Remove(TMenuItem *item);
     TMenuItem *Parent() const { return parentItem_; }
 
-    // Runs OnClick, as choosing the entry does.
+    // Runs OnClick, as choosing the entry does, then emits Clicked.
     virtual void Click();
 
     QAction *Action() const { return action_; }
     // The widget that shows the sub-items: the item's own menu, or the menu bar for a main menu's root.
     QWidget *Container() const;
     void SetContainer(QWidget *container);
+
+signals:
+    // Right after OnClick has run, also when its error went to the exception report.
+    void Clicked();
 
 private:
     QAction *action_;

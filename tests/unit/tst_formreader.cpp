@@ -16,9 +16,11 @@
 #include "ThreeJumper.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -486,6 +488,59 @@ private slots:
         QCOMPARE(form.Menu(), menu);
         QCOMPARE(Owner::Components(&form), withMenu ? QList<QObject *>({menu}) : QList<QObject *>());
         exercise(form);
+    }
+
+    // The main window counts on its fields: a definition whose components no longer match them is refused on the
+    // line of the window's object, naming the first field in the window's order.
+    void mainWindowRefusesAFieldWithoutItsComponent_data()
+    {
+        QTest::addColumn<QStringList>("renamed");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("one") << QStringList{"BusPowerRadio"} << "field BusPowerRadio has no component";
+        QTest::newRow("two") << QStringList{"Label2", "Label1"} << "field Label1 has no component, nor have 1 more";
+    }
+
+    void mainWindowRefusesAFieldWithoutItsComponent()
+    {
+        QFETCH(QStringList, renamed);
+        QFETCH(QString, fault);
+        QFile shipped(QString::fromLatin1(TMainForm::DefinitionFile));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QByteArray text = shipped.readAll();
+        for (const QString &name : renamed) {
+            const QByteArray object = "object " + name.toLatin1() + ':';
+            QVERIFY(text.contains(object));
+            text.replace(object, "object Renamed" + name.toLatin1() + ':');
+        }
+        QTemporaryDir folder;
+        QFile definition(folder.filePath(QStringLiteral("MainForm.form")));
+        QVERIFY(definition.open(QIODevice::WriteOnly) && definition.write(text) == text.size());
+        definition.close();
+        for (const QString &picture : {QStringLiteral("board.jpg"), QStringLiteral("polarity.bmp")})
+            QVERIFY(QFile::copy(QStringLiteral(":/") + picture, folder.filePath(picture)));
+
+        try {
+            CreateMainForm(definition.fileName());
+            QFAIL("the definition was accepted");
+        } catch (const EFormError &error) {
+            QCOMPARE(error.Message(), QStringLiteral("MainForm.form, line 3: ") + fault);
+        }
+    }
+
+    // Refused, the read takes back the fields it had filled along with everything else it made.
+    void refusedUnboundFieldLeavesTheWindowEmpty()
+    {
+        TMainForm form;
+        const QByteArray body =
+            "  object BusPowerJumper0: TThreeJumper\n  end\n  object BusPowerRadio: TRadioButton\n  end";
+        try {
+            ReadForm(&form, definition(body), QStringLiteral("t"), QStringLiteral(":"), TUnboundFields::Refused);
+            QFAIL("the definition was accepted");
+        } catch (const EFormError &error) {
+            QCOMPARE(error.Message(), QStringLiteral("t, line 1: field MainMenu1 has no component, nor have 37 more"));
+        }
+        QVERIFY(!form.BusPowerJumper0 && !form.BusPowerRadio);
+        QVERIFY(Owner::Components(&form).isEmpty());
     }
 };
 

@@ -14,10 +14,12 @@
 #include "SetupCtrls.h"
 #include "TestWaits.h"
 
+#include <QMetaEnum>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using HT = TBoardHighlight::THighlightType;
@@ -576,6 +578,57 @@ private slots:
         QVERIFY(open(solo)); // a one-item menu reopens the same popup, kept
         solo->PreviousClick();
         QVERIFY(open(solo));
+    }
+
+    // Each step of the tour is signalled once taken: the start once the first circle's popup is kept, Previous and
+    // Next once the neighbour's popup is open, Done once the popup has closed.
+    void tourStepsAreSignalledOnceTaken()
+    {
+        Board board;
+        auto *one = board.circle("One", {0, 0, 40, 40}, "&One");
+        auto *two = board.circle("Two", {50, 0, 40, 40}, "&Two");
+        board.image->SetFirst(one);
+        board.show();
+        QStringList seen;
+        const auto record = [&](const QString &step) {
+            QStringList open;
+            for (TPopupForm *popup : popupsOf(board))
+                if (popup->isVisible())
+                    open << popup->windowTitle();
+            seen << step + u':' + open.join(u' ');
+        };
+        connect(board.image, &TBoardImage::TourStarted, this, [&] { record(QStringLiteral("start")); });
+        for (TBoardHighlight *circle : {one, two})
+            connect(circle, &TBoardHighlight::TourStep, this, [&, circle](TBoardHighlight::TTourStep step) {
+                record(circle->objectName() + u' ' +
+                       QLatin1String(QMetaEnum::fromType<TBoardHighlight::TTourStep>().valueToKey(step)));
+            });
+
+        SendMessage(board.image, WM_STARTTOUR, 0, 0);
+        one->NextClick();
+        two->PreviousClick();
+        one->DoneClick();
+        QCOMPARE(seen, QStringList({"start:One", "One tsNext:Two", "Two tsPrevious:One", "One tsDone:"}));
+    }
+
+    // The popup says when it has been shown and closed, after the circle has heard of it.
+    void popupShowingAndClosingAreSignalled()
+    {
+        Board board;
+        auto *one = board.circle("One", {0, 0, 40, 40}, "&One");
+        board.show();
+        enter(one);
+        QCOMPARE(popupsOf(board).size(), 1);
+        TPopupForm *popup = popupsOf(board).first();
+        QSignalSpy shown(popup, &TPopupForm::PopupShown);
+        QSignalSpy closed(popup, &TPopupForm::PopupClosed);
+        connect(popup, &TPopupForm::PopupClosed, this, [&] { QVERIFY(!one->Pinned()); });
+        popup->close();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(shown.size(), 0);
+        enter(one);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(popup->isVisible());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "SetupCtrls.h"
 #include "ThreeJumper.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using Jumper = TThreeJumper;
@@ -249,6 +250,54 @@ private slots:
         // Allowing open again leaves the cap where it is.
         jumper.SetAllowOpen(true);
         QCOMPARE(jumper.JumperState(), after);
+    }
+
+    // JumperStateChanged follows the cap, whatever moves it; in a click it comes before OnClick, which sees the
+    // state the click moved to.
+    void stateChangesAreSignalled_data()
+    {
+        using States = QList<Jumper::TJumperState>;
+        QTest::addColumn<Jumper::TJumperState>("start");
+        QTest::addColumn<bool>("allowOpen");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<Jumper::TJumperState>("written");
+        QTest::addColumn<States>("signalled");
+        QTest::newRow("click") << Jumper::jsRight << true << "click" << Jumper::jsOpen << States{Jumper::jsOpen};
+        QTest::newRow("write") << Jumper::jsLeft << true << "write" << Jumper::jsRight << States{Jumper::jsRight};
+        QTest::newRow("write of the state it has") << Jumper::jsLeft << true << "write" << Jumper::jsLeft << States{};
+        QTest::newRow("write refused") << Jumper::jsLeft << false << "write" << Jumper::jsOpen << States{};
+        QTest::newRow("open forbidden on an open cap")
+            << Jumper::jsOpen << true << "forbid open" << Jumper::jsOpen << States{Jumper::jsLeft};
+    }
+
+    void stateChangesAreSignalled()
+    {
+        QFETCH(Jumper::TJumperState, start);
+        QFETCH(bool, allowOpen);
+        QFETCH(QString, change);
+        QFETCH(Jumper::TJumperState, written);
+        QFETCH(QList<Jumper::TJumperState>, signalled);
+        TThreeJumper jumper;
+        jumper.SetJumperState(start);
+        jumper.SetAllowOpen(allowOpen);
+        QSignalSpy changes(&jumper, &TThreeJumper::JumperStateChanged);
+        QList<int> changesBeforeHandler;
+        TNotifyEvent onClick;
+        onClick.Handler = [&](QObject *) { changesBeforeHandler << int(changes.count()); };
+        jumper.SetOnClick(onClick);
+
+        if (change == u"click")
+            jumper.Click();
+        else if (change == u"write")
+            jumper.SetJumperState(written);
+        else
+            jumper.SetAllowOpen(false);
+
+        QList<Jumper::TJumperState> seen;
+        for (const QList<QVariant> &arguments : std::as_const(changes))
+            seen << arguments.at(0).value<Jumper::TJumperState>();
+        QCOMPARE(seen, signalled);
+        QCOMPARE(changesBeforeHandler, change == u"click" ? QList<int>{1} : QList<int>{});
     }
 
     void readFromADefinition_data()

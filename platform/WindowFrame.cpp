@@ -1,0 +1,181 @@
+#include "WindowFrame.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace WindowFrame {
+namespace {
+
+xcb_connection_t *connection()
+{
+    if (!qGuiApp)
+        return nullptr;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *xcb, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(xcb, 0, uint16_t(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(xcb, cookie, nullptr),
+                                                                          &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The program talks to one X server for its whole life, so the atoms are looked up once.
+xcb_atom_t frameExtentsAtom(xcb_connection_t *xcb)
+{
+    static const xcb_atom_t atom = internAtom(xcb, "_NET_FRAME_EXTENTS");
+    return atom;
+}
+
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+PropertyReply property32(xcb_connection_t *xcb, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                        uint32_t count)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(xcb, 0, window, property, type, 0, count);
+    PropertyReply reply(xcb_get_property_reply(xcb, cookie, nullptr), &std::free);
+    if (reply && (reply->type != type || reply->format != 32))
+        reply.reset();
+    return reply;
+}
+
+int toLogical(uint32_t devicePixels, qreal ratio)
+{
+    return int(std::lround(double(devicePixels) / ratio));
+}
+
+class PropertyWatch : public QAbstractNativeEventFilter
+{
+public:
+    std::function<void(QWindow *)> callback;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !callback)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        xcb_connection_t *xcb = connection();
+        if (!xcb || notify->atom != frameExtentsAtom(xcb))
+            return false;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->handle() && window->winId() == notify->window) {
+                // Qt has not yet seen the event; the window is told once it has.
+                QMetaObject::invokeMethod(
+                    qGuiApp,
+                    [this, target = QPointer<QWindow>(window)] {
+                        if (target && callback)
+                            callback(target);
+                    },
+                    Qt::QueuedConnection);
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+const xcb_screen_t *rootScreen(xcb_connection_t *xcb)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(xcb)).data;
+}
+
+// A window manager lists what it supports on the root window; the list is short.
+bool windowManagerSupports(xcb_connection_t *xcb, xcb_atom_t feature)
+{
+    const xcb_screen_t *screen = rootScreen(xcb);
+    if (!screen)
+        return false;
+    static const xcb_atom_t supported = internAtom(xcb, "_NET_SUPPORTED");
+    const PropertyReply reply = property32(xcb, screen->root, supported, XCB_ATOM_ATOM, 1024);
+    if (!reply)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, feature) != atoms + count;
+}
+
+} // namespace
+
+std::optional<QMargins> Published(const QWindow *window)
+{
+    xcb_connection_t *xcb = connection();
+    if (!xcb || !window || !window->handle())
+        return std::nullopt;
+    const PropertyReply reply =
+        property32(xcb, xcb_window_t(window->winId()), frameExtentsAtom(xcb), XCB_ATOM_CARDINAL, 4);
+    if (!reply || xcb_get_property_value_length(reply.get()) != 4 * 4)
+        return std::nullopt;
+    // In the order left, right, top, bottom, in device pixels.
+    const auto *sides = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    return QMargins(toLogical(sides[0], ratio), toLogical(sides[2], ratio), toLogical(sides[1], ratio),
+                    toLogical(sides[3], ratio));
+}
+
+bool WindowManagerPublishesFrames()
+{
+    xcb_connection_t *xcb = connection();
+    return xcb && windowManagerSupports(xcb, frameExtentsAtom(xcb));
+}
+
+std::optional<QMargins> Forecast(QWindow *window, int waitMs)
+{
+    xcb_connection_t *xcb = connection();
+    if (!xcb || !window || !window->handle())
+        return std::nullopt;
+    static const xcb_atom_t request = internAtom(xcb, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_screen_t *screen = rootScreen(xcb);
+    if (!screen || !windowManagerSupports(xcb, request))
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = request;
+    xcb_send_event(xcb, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(xcb);
+    // The answer is a property on the window; nothing else is waited for, so no event is handled meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (std::optional<QMargins> frame = Published(window))
+            return frame;
+        if (clock.elapsed() >= waitMs)
+            return std::nullopt;
+        QThread::msleep(1);
+    }
+}
+
+void OnPublished(std::function<void(QWindow *)> callback)
+{
+    // Lives as long as the process: an application holds only a pointer to its filters.
+    static PropertyWatch watch;
+    static QPointer<QGuiApplication> watched;
+    if (!connection())
+        return;
+    if (watched != qGuiApp) {
+        qGuiApp->installNativeEventFilter(&watch);
+        watched = qGuiApp;
+    }
+    watch.callback = std::move(callback);
+}
+
+} // namespace WindowFrame
