@@ -23,8 +23,6 @@ constexpr int DefaultMemoHeight = 58;
 constexpr int StatusHeight = 19;
 constexpr int ButtonWidth = 58;
 constexpr int ButtonHeight = 25;
-// How often the pointer is looked at while it may be on the popup's frame: well below what a person notices.
-constexpr int PointerWatchInterval = 50;
 
 // The frame the window manager gave the last popup: the best guess for the next one before it is framed.
 QMargins lastKnownFrame;
@@ -33,12 +31,11 @@ QMargins lastKnownFrame;
 // and as large as it belongs rather than moving once framed. A window manager answers at once or not at all.
 QMargins forecastFrame(TPopupForm *popup)
 {
-    constexpr int ForecastWaitMs = 500;
     static bool unanswered = false;
     if (unanswered)
         return {};
     popup->winId();
-    const std::optional<QMargins> frame = WindowFrame::Forecast(popup->windowHandle(), ForecastWaitMs);
+    const std::optional<QMargins> frame = WindowFrame::Forecast(popup->windowHandle(), WindowFrame::FrameForecastWaitMs);
     if (!frame || !IsPlausibleFrame(*frame)) {
         unanswered = !frame;
         return {};
@@ -78,7 +75,7 @@ TPopupForm::TPopupForm(TBoardHighlight *circle)
 {
     Owner::SetOwner(this, circle);
     setObjectName(QStringLiteral("PopupForm"));
-    pointerWatch_.setInterval(PointerWatchInterval);
+    pointerWatch_.setInterval(WindowFrame::PointerWatchIntervalMs);
     connect(&pointerWatch_, &QTimer::timeout, this, [this] {
         if (!closeOnLeave_ || !isVisible())
             pointerWatch_.stop();
@@ -256,13 +253,10 @@ void TPopupForm::Framed(const QMargins &frame)
 
 void TPopupForm::holdFirstGeometry()
 {
-    // Long enough for the window manager to finish framing and placing the window, too short for a person to
-    // have taken hold of it: after that, moves and resizes are the user's.
-    constexpr int HoldMs = 1000;
-    constexpr int MostRequests = 3;
     if (!firstGeometry_ || !isVisible())
         return;
-    if (firstGeometryClock_.elapsed() > HoldMs || firstGeometryRequests_ >= MostRequests) {
+    if (firstGeometryClock_.elapsed() > WindowFrame::FirstPlaceHoldMs ||
+        firstGeometryRequests_ >= WindowFrame::FirstPlaceMostRequests) {
         firstGeometry_.reset();
         return;
     }

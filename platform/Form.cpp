@@ -109,7 +109,7 @@ void TForm::applyOuterBounds()
     if (!pendingOuterBounds_ || !outerBoundsClock_.isValid() || !isVisible() ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
-    if (outerBoundsClock_.elapsed() > 1500) {
+    if (outerBoundsClock_.elapsed() > WindowFrame::OuterBoundsSettleMs) {
         pendingOuterBounds_.reset();
         return;
     }

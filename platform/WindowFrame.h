@@ -16,6 +16,25 @@ class QWindow;
 // the property's changes are what tell a window it has been framed; both are read here.
 namespace WindowFrame {
 
+// Every wait on the window manager, in one place. Each bounds how long the program goes on believing that
+// what it sees of a window is still the window manager's doing rather than the user's.
+
+// After a window is shown or restored, its outer bounds (frame included) are made good on each move or resize
+// that follows, for this long: long enough for the window manager to frame and place it, too short for a person
+// to have taken hold of the window. After that, moves and resizes are the user's.
+inline constexpr int OuterBoundsSettleMs = 1500;
+// A popup keeps asking for its first place and size for this long after it is framed, and this many times
+// at most, should the window manager's own requests cross them while it takes the window on.
+inline constexpr int FirstPlaceHoldMs = 1000;
+inline constexpr int FirstPlaceMostRequests = 3;
+// How long the first popup waits for the window manager's answer to what frame it will get. A window manager
+// answers within a round trip or not at all; without an answer the popup is placed as if it had no frame and
+// moves once framed.
+inline constexpr int FrameForecastWaitMs = 500;
+// A window hears the pointer leave its client area, but not its frame: while a popup is to close when the
+// pointer leaves it, the pointer is looked at this often, well below what a person notices.
+inline constexpr int PointerWatchIntervalMs = 50;
+
 // The frame the window manager has published for the window. Nothing when it has not (yet) done so, when it
 // publishes no frames at all, or off X11; callers then fall back on Qt's own figure.
 std::optional<QMargins> Published(const QWindow *window);
