@@ -35,7 +35,8 @@ QMargins forecastFrame(TPopupForm *popup)
     if (unanswered)
         return {};
     popup->winId();
-    const std::optional<QMargins> frame = WindowFrame::Forecast(popup->windowHandle(), WindowFrame::FrameForecastWaitMs);
+    const std::optional<QMargins> frame =
+        WindowFrame::Forecast(popup->windowHandle(), WindowFrame::FrameForecastWaitMs);
     if (!frame || !IsPlausibleFrame(*frame)) {
         unanswered = !frame;
         return {};

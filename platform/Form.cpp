@@ -224,7 +224,7 @@ void TForm::Show()
 
 void TForm::DoCreate()
 {
-    onCreate_(this);
+    RaiseNotifyEvent(onCreate_, this);
 }
 
 void TForm::Dispatch(TMessage &) {}

@@ -78,7 +78,8 @@ public:
 
     // Shows the window in its WindowState.
     void Show();
-    // Runs OnCreate; the form reader calls it once every component of the window exists.
+    // Runs OnCreate, once every component of the window exists (the window's maker calls it after reading the
+    // definition). An error the handler raises goes to the exception report, as from any other handler.
     virtual void DoCreate();
 
     void Dispatch(TMessage &message) override;

@@ -30,7 +30,7 @@ xcb_atom_t internAtom(xcb_connection_t *xcb, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(xcb, 0, uint16_t(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(xcb, cookie, nullptr),
-                                                                          &std::free);
+                                                                         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -44,7 +44,7 @@ xcb_atom_t frameExtentsAtom(xcb_connection_t *xcb)
 using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
 
 PropertyReply property32(xcb_connection_t *xcb, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                        uint32_t count)
+                         uint32_t count)
 {
     const xcb_get_property_cookie_t cookie = xcb_get_property(xcb, 0, window, property, type, 0, count);
     PropertyReply reply(xcb_get_property_reply(xcb, cookie, nullptr), &std::free);

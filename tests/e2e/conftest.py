@@ -1,6 +1,6 @@
 """Fixtures of the end-to-end suite: one X display with openbox per screen size, a private accessibility bus
-for the whole run, and the program started afresh for each test. A failing test keeps the program's log and
-its named screenshots in the artifacts folder."""
+for the whole run, the program's own figures and pictures from its layout tool, and the program started afresh
+for each test. A failing test keeps the program's log and its named screenshots in the artifacts folder."""
 
 from __future__ import annotations
 
@@ -13,7 +13,7 @@ import pytest
 
 from accessibility import AccessibilityBus
 from desktop import XServer
-from session import SCREENS, App, screen_id
+from session import SCREENS, App, Figures, run_layout_tool, screen_id
 
 
 def pytest_addoption(parser):
@@ -21,10 +21,10 @@ def pytest_addoption(parser):
     group.addoption("--settings-bin", default=os.environ.get("SETTINGS_BIN"),
                     help="the program under test (default: $SETTINGS_BIN)")
     group.addoption("--layout-report", default=os.environ.get("LAYOUT_REPORT"),
-                    help="the tool that prints the program's own layout figures (default: $LAYOUT_REPORT)")
-    group.addoption("--artifacts", default=os.environ.get("E2E_PYTEST_ARTIFACTS"),
-                    help="where a failed test leaves its log and screenshots (default: e2e-pytest-artifacts "
-                         "beside the program)")
+                    help="the tool that gives the program's own figures and pictures (default: $LAYOUT_REPORT)")
+    group.addoption("--artifacts", default=os.environ.get("E2E_ARTIFACTS"),
+                    help="where a failed test leaves its log and screenshots (default: e2e-artifacts beside the "
+                         "program; $E2E_ARTIFACTS)")
 
 
 def _executable(config, option: str, env: str, what: str) -> Path:
@@ -48,8 +48,14 @@ def layout_report(pytestconfig) -> Path:
 
 
 @pytest.fixture(scope="session")
+def figures(layout_report, tmp_path_factory) -> Figures:
+    """What the program makes of its form definition, and the pictures it paints, for the whole run."""
+    return Figures(run_layout_tool(layout_report, "--images", str(tmp_path_factory.mktemp("pictures"))))
+
+
+@pytest.fixture(scope="session")
 def artifacts(pytestconfig, settings_bin) -> Path:
-    folder = Path(pytestconfig.getoption("--artifacts") or settings_bin.parent / "e2e-pytest-artifacts")
+    folder = Path(pytestconfig.getoption("--artifacts") or settings_bin.parent / "e2e-artifacts")
     shutil.rmtree(folder, ignore_errors=True)
     return folder
 
@@ -83,11 +89,11 @@ def pytest_runtest_makereport(item, call):
 
 
 @pytest.fixture
-def app(request, display, accessibility_bus, settings_bin, layout_report, artifacts, tmp_path):
+def app(request, display, accessibility_bus, settings_bin, layout_report, figures, artifacts, tmp_path):
     """The program, started with the pointer where no circle is and its own runtime folder."""
     runtime = tmp_path / "runtime"
     runtime.mkdir(mode=0o700)
-    program = App(display, accessibility_bus, settings_bin, layout_report, tmp_path, runtime)
+    program = App(display, accessibility_bus, settings_bin, layout_report, figures, tmp_path, runtime)
     yield program
     report = getattr(request.node, "report_call", None)
     failed = report is not None and report.failed

@@ -1,7 +1,7 @@
 """A private X display with a window manager, and what a person does and sees on it.
 
-Windows are found by title through the window manager's client list; input goes through xdotool; screenshots
-through ImageMagick (xwd shows some windows black).
+Windows are found by title through the window manager's client list; input goes through xdotool; the screen's
+pixels are read from the X server.
 """
 
 from __future__ import annotations
@@ -11,10 +11,13 @@ import select
 import shutil
 import subprocess
 import time
+import xml.etree.ElementTree as ElementTree
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Callable, Optional, TypeVar
 
+import numpy
+from PIL import Image
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 
 # Every wait ends as soon as its condition holds; the bound only stops a run that is broken, so it is set far
@@ -60,6 +63,22 @@ class Rect:
     def __contains__(self, point: tuple[int, int]) -> bool:
         return self.x <= point[0] < self.x + self.w and self.y <= point[1] < self.y + self.h
 
+    @property
+    def corner(self) -> tuple[int, int]:
+        return self.x, self.y
+
+    def moved(self, dx: int, dy: int) -> "Rect":
+        return Rect(self.x + dx, self.y + dy, self.w, self.h)
+
+    def intersected(self, other: "Rect") -> "Rect":
+        x, y = max(self.x, other.x), max(self.y, other.y)
+        right, bottom = min(self.x + self.w, other.x + other.w), min(self.y + self.h, other.y + other.h)
+        return Rect(x, y, max(0, right - x), max(0, bottom - y))
+
+    @property
+    def empty(self) -> bool:
+        return self.w <= 0 or self.h <= 0
+
     def __str__(self) -> str:
         return f"{self.w}x{self.h} at ({self.x},{self.y})"
 
@@ -104,7 +123,7 @@ class XServer:
         self.width, self.height = width, height
         self.workdir = workdir
         self._processes: list[subprocess.Popen] = []
-        for tool in ("Xvfb", "openbox", "xdotool", "import"):
+        for tool in ("Xvfb", "openbox", "xdotool"):
             if not shutil.which(tool):
                 raise RuntimeError(f"'{tool}' is missing (scripts/deps installs it)")
         read_end, write_end = os.pipe()
@@ -123,8 +142,11 @@ class XServer:
         self.name = f":{number}"
         self.x = xdisplay.Display(self.name)
         self.root = self.x.screen().root
-        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdin=subprocess.DEVNULL,
-                                   stdout=self._log("openbox"), stderr=subprocess.STDOUT)
+        # Named explicitly, so that the title bar's layout read from it is the one openbox shows.
+        self.openbox_config = openbox_config()
+        openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.openbox_config)],
+                                   env=self.env(), stdin=subprocess.DEVNULL, stdout=self._log("openbox"),
+                                   stderr=subprocess.STDOUT)
         self._processes.append(openbox)
         if not wait_until(lambda: self._root_property("_OB_THEME") is not None):
             self.close()
@@ -295,6 +317,68 @@ class XServer:
         value = self._root_property("_NET_WORKAREA")
         return Rect(*value[:4])
 
+    def icons(self, wid: int) -> dict[tuple[int, int], numpy.ndarray]:
+        """The window's icons as it gives them to the window manager, by size: rows of (alpha, red, green, blue)."""
+        value = self._property(self._window(wid), "_NET_WM_ICON")
+        icons = {}
+        data = numpy.asarray(value if value is not None else [], dtype=numpy.uint32)
+        at = 0
+        while at + 2 <= len(data):
+            width, height = int(data[at]), int(data[at + 1])
+            pixels = data[at + 2:at + 2 + width * height]
+            if len(pixels) != width * height:
+                break
+            argb = numpy.stack([(pixels >> shift) & 0xFF for shift in (24, 16, 8, 0)], axis=-1)
+            icons[(width, height)] = argb.astype(numpy.uint8).reshape(height, width, 4)
+            at += 2 + width * height
+        return icons
+
+    def _frame_window(self, wid: int):
+        """The window manager's frame around the window: its ancestor just below the root."""
+        window = self._window(wid)
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == self.root.id:
+                return window
+            window = parent
+
+    def title_buttons(self, wid: int) -> dict[str, Rect]:
+        """The title bar's parts on the screen by their letters in openbox's title layout (N icon, L label,
+        I iconify, M maximise, C close, S shade, D all desktops): openbox draws each as a window of its own, in
+        the layout's order from the left. Empty when the window has no title bar."""
+        extents = self.extents(wid)
+        if extents is None:
+            return {}
+        try:
+            frame = self._frame_window(wid)
+            origin = self.root.translate_coords(frame, 0, 0)
+
+            def shown(window):
+                return window.get_attributes().map_state == X.IsViewable
+
+            for bar in frame.query_tree().children:
+                box = bar.get_geometry()
+                if not shown(bar) or box.y + box.height > extents.top or box.width < box.height:
+                    continue
+                # The title bar also holds the pieces of the border and its resize grips, which run along its
+                # top and bottom edges; the parts a person sees lie between them.
+                parts = sorted((part for part in (child.get_geometry() for child in bar.query_tree().children
+                                                  if shown(child))
+                                if part.y > 0 and part.y + part.height < box.height), key=lambda part: part.x)
+                if not parts:
+                    continue
+                rects = [Rect(origin.x + box.x + part.x, origin.y + box.y + part.y, part.width, part.height)
+                         for part in parts]
+                letters = title_layout(self.openbox_config)
+                # A window that may not be maximised, say, shows fewer buttons than the layout names: then only
+                # the label, the widest part, is known.
+                found = dict(zip(letters, rects)) if len(rects) == len(letters) else {}
+                found["L"] = max(rects, key=lambda rect: rect.w)
+                return found
+        except xerror.XError:
+            return {}
+        return {}
+
     # --- acting as a person ----------------------------------------------------------------------------
 
     def xdotool(self, *args: object) -> None:
@@ -308,19 +392,62 @@ class XServer:
     def click(self, button: int = 1) -> None:
         self.xdotool("click", button)
 
+    def click_at(self, point: tuple[int, int]) -> None:
+        self.move(*point)
+        self.click()
+
+    def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 10) -> None:
+        """Presses the first button at start and lets it go at end, moving in steps a window manager follows."""
+        self.move(*start)
+        self.xdotool("mousedown", 1)
+        try:
+            for step in range(1, steps + 1):
+                self.move(start[0] + (end[0] - start[0]) * step // steps,
+                          start[1] + (end[1] - start[1]) * step // steps)
+        finally:
+            self.xdotool("mouseup", 1)
+
     def key(self, *keys: str) -> None:
         self.xdotool("key", "--clearmodifiers", *keys)
 
     def wheel_down(self, steps: int, delay_ms: int) -> None:
         self.xdotool("click", "--repeat", steps, "--delay", delay_ms, 5)
 
+    def grab(self, rect: Optional[Rect] = None) -> numpy.ndarray:
+        """The screen's pixels in the rectangle (the whole screen by default), rows of (red, green, blue)."""
+        rect = rect or Rect(0, 0, self.width, self.height)
+        image = self.root.get_image(rect.x, rect.y, rect.w, rect.h, X.ZPixmap, 0xFFFFFFFF)
+        # Xvfb at depth 24 keeps a pixel in 32 bits, blue first.
+        pixels = numpy.frombuffer(image.data, dtype=numpy.uint8).reshape(rect.h, rect.w, 4)
+        return pixels[:, :, 2::-1].copy()
+
     def screenshot(self, path: Path) -> Path:
-        subprocess.run(["import", "-window", "root", str(path)], env=self.env(), check=True, timeout=TIMEOUT)
+        Image.fromarray(self.grab()).save(path)
         return path
 
     def pointer(self) -> tuple[int, int]:
         reply = self.root.query_pointer()
         return reply.root_x, reply.root_y
+
+
+def openbox_config() -> Path:
+    """The configuration openbox reads by itself: the user's, else the first of the system's."""
+    home = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
+    folders = [home, *(os.environ.get("XDG_CONFIG_DIRS") or "/etc/xdg").split(":")]
+    for folder in folders:
+        path = Path(folder) / "openbox" / "rc.xml"
+        if path.is_file():
+            return path
+    raise RuntimeError(f"no openbox configuration (openbox/rc.xml) in {folders} (scripts/deps installs openbox)")
+
+
+def title_layout(config: Path) -> str:
+    """The letters of the title bar's parts, from the left, as the configuration lays them out (openbox's own
+    default when it says nothing)."""
+    for element in ElementTree.parse(config).iter():
+        if element.tag.rsplit("}", 1)[-1] == "titleLayout" and element.text:
+            return "".join(letter for letter in element.text.strip().upper() if letter in "NDSLIMC")
+    return "NLIMC"
 
 
 def stop(process: subprocess.Popen) -> None:

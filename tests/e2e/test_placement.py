@@ -7,7 +7,7 @@ import pytest
 
 import accessibility
 from desktop import TIMEOUT, Rect, wait_until
-from session import FIRST_STOP, HELP_TEXT, HELP_TITLE, POWER_TITLE
+from pictures import PowerPanel
 
 # Fast wheel scrolling over the help text just before Enter: the first popup has been seen to open twice its
 # size and partly off the screen after it.
@@ -16,8 +16,9 @@ WHEEL_DELAY_MS = 20
 
 
 def scroll_help_text(app) -> None:
-    text = wait_until(lambda: app.a11y.find(HELP_TITLE, HELP_TEXT, "text"))
-    assert text, f"the help window has no text '{HELP_TEXT}' to its accessibility"
+    title, name = app.figures.help_title, app.figures.help_text
+    text = wait_until(lambda: app.a11y.find(title, name, "text"))
+    assert text, f"the help window has no text '{name}' to its accessibility"
     app.x.move(*accessibility.extents(text).centre)
     app.x.wheel_down(WHEEL_STEPS, WHEEL_DELAY_MS)
 
@@ -85,13 +86,14 @@ def test_help_window_is_centred_on_the_main_window(app):
 # seen to leave the power popup without its memo.
 @pytest.mark.parametrize("before_enter", BEFORE_ENTER)
 def test_first_tour_stop_and_power_popup_open_at_their_place_and_size(app, before_enter):
+    first_stop, power = app.figures.first_stop, app.figures.title_of(PowerPanel.CIRCLE)
     first = start_tour(app, before_enter)
-    faults, _ = popup_faults(app, first, FIRST_STOP)
-    app.active(first, f"the tour's '{FIRST_STOP}' popup")
+    faults, _ = popup_faults(app, first, first_stop)
+    app.active(first, f"the tour's '{first_stop}' popup")
     app.x.key("Escape")
-    assert wait_until(lambda: app.x.gone(FIRST_STOP)), f"'{FIRST_STOP}' did not close on Esc"
+    assert wait_until(lambda: app.x.gone(first_stop)), f"'{first_stop}' did not close on Esc"
     app.focus_main()
     app.menu("alt+s", "e")
-    power_faults, expected = popup_faults(app, app.window(POWER_TITLE, "after Alt+S, E"), POWER_TITLE)
-    faults += power_faults + memo_faults(app, POWER_TITLE, expected.memo)
+    power_faults, expected = popup_faults(app, app.window(power, "after Alt+S, E"), power)
+    faults += power_faults + memo_faults(app, power, expected.memo)
     assert not faults, "\n".join(faults)

@@ -1,5 +1,5 @@
-"""A circle's popup and the pointer: a popup the pointer went into closes when the pointer leaves it, whichever
-way; a click on the circle keeps its popup open."""
+"""A circle's popup and the pointer: a popup the pointer went into stays while the pointer is in it and closes
+when the pointer leaves it, whichever way; a click on the circle keeps its popup open."""
 
 import pytest
 
@@ -9,10 +9,8 @@ from session import ON_LARGE_SCREEN
 
 # A circle whose popup opens beside it, so that the pointer goes from one into the other crossing nothing else.
 CIRCLE = "LEDUpstreamHighlight"
-TITLE = "Power LED"
-MENU = "Options"
 
-# How long a popup that must stay is watched after the pointer has left it.
+# How long a popup that must stay is watched: the time the program has to close it wrongly.
 STAY_SECONDS = 1.0
 
 pytestmark = ON_LARGE_SCREEN
@@ -22,16 +20,13 @@ def hover(app, circle: str) -> Geometry:
     """Puts the pointer on the circle and waits for its popup in place and active: the pointer is aimed at the
     popup as it stays."""
     app.dismiss_help()
-    app.x.move(*app.layout().circle(circle).box.centre)
-    popup = app.window(TITLE, f"after the pointer went onto the circle {circle}")
-    shown, expected = app.popup_in_place(popup, TITLE)
-    assert shown.client == expected.client, f"'{TITLE}' is not in place at {expected.client}: {shown}"
-    app.active(popup, f"the popup '{TITLE}'")
+    _, shown, _ = app.hover(circle)
     return shown
 
 
 def menu_checked(app) -> bool:
-    item = app.a11y.menu_item(MENU, TITLE)
+    """Whether the circle's item in its type menu has its check mark."""
+    item = app.a11y.menu_item(app.figures.group_of(CIRCLE)["menu"], app.figures.title_of(CIRCLE))
     return item is not None and accessibility.is_checked(item)
 
 
@@ -47,14 +42,16 @@ WAYS_OUT = {
 
 @pytest.mark.parametrize("way_out", WAYS_OUT)
 def test_an_entered_popup_closes_when_the_pointer_leaves_it(app, way_out):
+    title, menu = app.figures.title_of(CIRCLE), app.figures.group_of(CIRCLE)["menu"]
     shown = hover(app, CIRCLE)
     # One jump from the circle into the popup's client area makes it "entered": it stays, and its menu item
     # gets its check mark.
     app.x.move(*shown.client.centre)
     assert wait_until(lambda: menu_checked(app)), (
-        f"the pointer went from the circle into '{TITLE}', yet its '{MENU}' item got no check mark; "
+        f"the pointer went from the circle into '{title}', yet its '{menu}' item got no check mark; "
         f"visible: {app.x.visible_titles()}")
-    assert not app.x.gone(TITLE), f"'{TITLE}' closed when the pointer went from the circle into it"
+    assert holds_for(lambda: not app.x.gone(title), STAY_SECONDS), (
+        f"'{title}' closed when the pointer went from the circle into it")
     via = WAYS_OUT[way_out]
     route = "straight from its client area" if via is None else f"by way of its {way_out.replace('-', ' ')}"
     if via is not None:
@@ -63,22 +60,23 @@ def test_an_entered_popup_closes_when_the_pointer_leaves_it(app, way_out):
             f"{point} is not on the frame of {shown}: openbox's theme has no {way_out.replace('-', ' ')}")
         app.x.move(*point)
     app.x.move(*app.empty_spot(avoid=(shown.frame,)))
-    if not wait_until(lambda: app.x.gone(TITLE)):
+    if not wait_until(lambda: app.x.gone(title)):
         app.screenshot("still-open")
-        pytest.fail(f"'{TITLE}' stayed open for {TIMEOUT:.0f} s after the pointer, which had entered it, left it "
+        pytest.fail(f"'{title}' stayed open for {TIMEOUT:.0f} s after the pointer, which had entered it, left it "
                     f"{route}")
 
 
 def test_a_click_on_the_circle_after_esc_keeps_its_popup(app):
+    title, menu = app.figures.title_of(CIRCLE), app.figures.group_of(CIRCLE)["menu"]
     shown = hover(app, CIRCLE)
     app.x.key("Escape")
-    assert wait_until(lambda: app.x.gone(TITLE)), f"'{TITLE}' did not close on Esc"
+    assert wait_until(lambda: app.x.gone(title)), f"'{title}' did not close on Esc"
     # The pointer has not moved: it still rests on the circle.
     app.x.click()
-    if not app.x.wait_window(TITLE):
+    if not app.x.wait_window(title):
         app.screenshot("after-click")
-        pytest.fail(f"a click on the circle under the pointer showed no '{TITLE}' popup within {TIMEOUT:.0f} s; "
-                    f"its '{MENU}' item is {'checked' if menu_checked(app) else 'not checked'}")
+        pytest.fail(f"a click on the circle under the pointer showed no '{title}' popup within {TIMEOUT:.0f} s; "
+                    f"its '{menu}' item is {'checked' if menu_checked(app) else 'not checked'}")
     app.x.move(*app.empty_spot(avoid=(shown.frame,)))
-    assert holds_for(lambda: not app.x.gone(TITLE), STAY_SECONDS), (
-        f"'{TITLE}', shown by a click on its circle, closed when the pointer left the circle")
+    assert holds_for(lambda: not app.x.gone(title), STAY_SECONDS), (
+        f"'{title}', shown by a click on its circle, closed when the pointer left the circle")

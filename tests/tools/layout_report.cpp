@@ -1,26 +1,42 @@
-// Prints, as JSON, where the program puts its popups on a screen whose main window was measured: the
-// end-to-end tests compare what they see with these figures instead of reckoning them a second time.
+// Prints, as JSON, what the program makes of its form definition and, for a screen whose main window was
+// measured, where it puts its board and popups; with --images, writes the pictures it paints (the board at rest,
+// each circle's three ring bitmaps, each jumper in each of its states) as PNG files. The end-to-end tests compare
+// what they see with these instead of reckoning any of it a second time.
 //
-//   layout_report --outer 1280x1024 --client-origin 0,37 --popup-frame 1,20,1,5 --screen 1280x1024
+//   layout_report [--images DIR] [--outer 1280x1024 --client-origin 0,37 --popup-frame 1,20,1,5 --screen 1280x1024]
 //
 // --outer: the main window's size with its frame; --client-origin: the top-left corner of its client area
-// (below the menu bar) on the screen; --popup-frame: the frame the window manager gives a popup.
+// (below the menu bar) on the screen; --popup-frame: the frame the window manager gives a popup. Without them
+// the main window keeps the size its definition gives, and no screen figures are printed.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "BoardHighlight.h"
 #include "BoardImage.h"
 #include "FormReader.h"
+#include "HelpForm.h"
 #include "MainForm.h"
+#include "MainMenu.h"
+#include "MenuItem.h"
+#include "Owner.h"
 #include "PopupForm.h"
 #include "RadioPanel.h"
 #include "SetupCtrls.h"
+#include "SetupSupporter.h"
+#include "TechForm.h"
+#include "ThreeJumper.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QIcon>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
+#include <QMetaProperty>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QWindow>
 
 #include <cstdio>
@@ -69,15 +85,201 @@ int fail(const QString &message)
     return 2;
 }
 
+QString className(const QObject *object)
+{
+    return QString::fromLatin1(object->metaObject()->className());
+}
+
+QJsonObject properties(const QObject *object, const QObject *form);
+
+// A published value as the definition reads: enumerations by their names, colours as 0x00BBGGRR, events by the
+// method they are bound to, components by their names and owned sub-objects (a font) by their own values.
+// Values of other types are left out.
+std::optional<QJsonValue> propertyJson(const QMetaProperty &property, const QVariant &value, const QObject *form)
+{
+    if (property.isEnumType()) {
+        const QMetaEnum enumeration = property.enumerator();
+        QVariant number = value;
+        if (!number.convert(QMetaType::fromType<int>()))
+            return std::nullopt;
+        if (enumeration.isFlag())
+            return QJsonValue(QString::fromLatin1(enumeration.valueToKeys(number.toInt())));
+        return QJsonValue(QString::fromLatin1(enumeration.valueToKey(number.toInt())));
+    }
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<TColor>())
+        return QJsonValue(QStringLiteral("0x%1").arg(value.value<TColor>().Value, 8, 16, QLatin1Char('0')));
+    if (type == QMetaType::fromType<TNotifyEvent>()) {
+        const TNotifyEvent event = value.value<TNotifyEvent>();
+        return event.Assigned() ? QJsonValue(event.MethodName) : QJsonValue();
+    }
+    if (type.flags().testFlag(QMetaType::PointerToQObject)) {
+        const QObject *target = value.value<QObject *>();
+        if (!target)
+            return QJsonValue();
+        if (Owner::OwnerOf(target) == form)
+            return QJsonValue(target->objectName());
+        return properties(target, form);
+    }
+    switch (type.id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return QJsonValue::fromVariant(value);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The object's own published properties, those of our classes: Qt's own are not part of a definition.
+QJsonObject properties(const QObject *object, const QObject *form)
+{
+    QJsonObject values;
+    const QMetaObject *meta = object->metaObject();
+    for (int index = 0; index < meta->propertyCount(); ++index) {
+        const QMetaProperty property = meta->property(index);
+        if (property.enclosingMetaObject()->className()[0] == 'Q' || !property.isReadable())
+            continue;
+        if (const auto value = propertyJson(property, property.read(object), form))
+            values.insert(QString::fromLatin1(property.name()), *value);
+    }
+    return values;
+}
+
+QString parentName(const QObject *component)
+{
+    if (const auto *item = qobject_cast<const TMenuItem *>(component))
+        return item->Parent() ? item->Parent()->objectName() : QString();
+    if (component->isWidgetType())
+        if (const QWidget *parent = static_cast<const QWidget *>(component)->parentWidget()) {
+            // A control on a form lives in the form's client area.
+            if (const auto *form = qobject_cast<const TForm *>(parent->window()))
+                if (parent == form->ClientWidget())
+                    return form->objectName();
+            return parent->objectName();
+        }
+    return QString();
+}
+
+// Every component of the window as the definition made it: class, name, parent, place and size, and what it
+// publishes (texts, captions, titles, references).
+QJsonArray components(const TMainForm *form)
+{
+    QJsonArray list;
+    QList<const QObject *> all{form};
+    for (const QObject *component : Owner::Components(form))
+        all.append(component);
+    for (const QObject *component : all) {
+        QJsonObject entry{{QStringLiteral("class"), className(component)},
+                          {QStringLiteral("name"), component->objectName()},
+                          {QStringLiteral("parent"), parentName(component)}};
+        if (component->isWidgetType()) {
+            const auto *widget = static_cast<const QWidget *>(component);
+            const auto *window = qobject_cast<const TForm *>(widget);
+            const QRect bounds = window ? window->OuterGeometry() : widget->geometry();
+            entry.insert(QStringLiteral("place"), QJsonArray{bounds.x(), bounds.y()});
+            entry.insert(QStringLiteral("size"), QJsonArray{bounds.width(), bounds.height()});
+        }
+        entry.insert(QStringLiteral("properties"), properties(component, form));
+        list.append(entry);
+    }
+    return list;
+}
+
+QJsonObject menuJson(const TMenuItem *item)
+{
+    QJsonArray items;
+    for (int index = 0; index < item->Count(); ++index)
+        items.append(menuJson(item->Item(index)));
+    return {{QStringLiteral("name"), item->objectName()},
+            {QStringLiteral("caption"), item->Caption()},
+            {QStringLiteral("text"), StripAmpersands(item->Caption())},
+            {QStringLiteral("checked"), item->Checked()},
+            {QStringLiteral("items"), items}};
+}
+
+QList<TBoardHighlight *> circlesOf(const TMainForm *form)
+{
+    return form->BoardImage1 ? form->BoardImage1->findChildren<TBoardHighlight *>(Qt::FindDirectChildrenOnly)
+                             : QList<TBoardHighlight *>();
+}
+
+QString typeName(TBoardHighlight::THighlightType type)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<TBoardHighlight::THighlightType>().valueToKey(type));
+}
+
+// The highlight groups in the order of their first members.
+QJsonArray groups(const QList<TBoardHighlight *> &circles)
+{
+    QJsonArray list;
+    QList<const TBoardHighlight *> seen;
+    for (const TBoardHighlight *circle : circles) {
+        if (seen.contains(circle))
+            continue;
+        QJsonArray members;
+        for (const TBoardHighlight *member : circle->Group()) {
+            members.append(member->objectName());
+            seen.append(member);
+        }
+        const TRadioPanel *panel = circle->RadioPanel();
+        list.append(QJsonObject{
+            {QStringLiteral("title"), circle->Title()},
+            {QStringLiteral("displayTitle"), circle->DisplayTitle()},
+            {QStringLiteral("type"), typeName(circle->HighlightType())},
+            {QStringLiteral("menu"), StripAmpersands(TBoardHighlight::TypeMenuCaption(circle->HighlightType()))},
+            {QStringLiteral("members"), members},
+            {QStringLiteral("radioPanel"), panel ? panel->objectName() : QString()}});
+    }
+    return list;
+}
+
+// The windows of the setup supporter, and the names their controls are found by.
+QJsonObject supporterWindows(const TMainForm *form)
+{
+    QJsonObject windows{{QStringLiteral("main"), QJsonObject{{QStringLiteral("title"), form->Caption()}}}};
+    if (!form->SetSup)
+        return windows;
+    if (const THelpForm *help = form->SetSup->HelpForm) {
+        QJsonObject entry{{QStringLiteral("title"), help->Caption()}};
+        if (help->HelpRich)
+            entry.insert(QStringLiteral("text"), help->HelpRich->accessibleName());
+        if (help->StartButton)
+            entry.insert(QStringLiteral("start"), help->StartButton->text());
+        windows.insert(QStringLiteral("help"), entry);
+    }
+    if (const TTechForm *tech = form->SetSup->TechForm)
+        windows.insert(QStringLiteral("support"), QJsonObject{{QStringLiteral("title"), tech->Caption()}});
+    return windows;
+}
+
+// keepAlpha: for a picture that the window manager blends (the icon). The fourth byte of a ring bitmap is no
+// alpha: only the colour is what the screen shows.
+bool save(const QImage &image, const QDir &folder, const QString &name, QJsonObject &files, const QString &key,
+          bool keepAlpha = false)
+{
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    if (!image.convertToFormat(keepAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB888).save(path))
+        return false;
+    files.insert(key, path);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     RegisterSetupControls();
     QApplication application(argc, argv);
+    // The icon the program gives all its windows at start, from its resources.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    const QCommandLineOption imagesOption(QStringLiteral("images"), QStringLiteral("folder for the painted pictures"),
+                                          QStringLiteral("DIR"));
     const QCommandLineOption outerOption(QStringLiteral("outer"), QStringLiteral("main window with frame"),
                                          QStringLiteral("WxH"));
     const QCommandLineOption originOption(QStringLiteral("client-origin"),
@@ -87,19 +289,23 @@ int main(int argc, char *argv[])
                                          QStringLiteral("l,t,r,b"));
     const QCommandLineOption screenOption(QStringLiteral("screen"), QStringLiteral("screen size"),
                                           QStringLiteral("WxH"));
-    parser.addOptions({outerOption, originOption, frameOption, screenOption});
+    parser.addOptions({imagesOption, outerOption, originOption, frameOption, screenOption});
     parser.process(application);
 
+    const bool measured = parser.isSet(outerOption) || parser.isSet(originOption) || parser.isSet(frameOption) ||
+                          parser.isSet(screenOption);
     const auto outer = numbers(parser.value(outerOption), QStringLiteral("x"), 2);
     const auto origin = numbers(parser.value(originOption), QStringLiteral(","), 2);
     const auto frame = numbers(parser.value(frameOption), QStringLiteral(","), 4);
     const auto screen = numbers(parser.value(screenOption), QStringLiteral("x"), 2);
-    if (!outer || !origin || !frame || !screen)
-        return fail(QStringLiteral("needs --outer WxH --client-origin X,Y --popup-frame l,t,r,b --screen WxH"));
-    const QSize outerSize((*outer)[0], (*outer)[1]);
-    const QPoint clientOrigin((*origin)[0], (*origin)[1]);
-    const QMargins popupFrame((*frame)[0], (*frame)[1], (*frame)[2], (*frame)[3]);
-    const QSize screenSize((*screen)[0], (*screen)[1]);
+    if (measured && (!outer || !origin || !frame || !screen))
+        return fail(QStringLiteral("needs all of --outer WxH --client-origin X,Y --popup-frame l,t,r,b --screen WxH"));
+    std::optional<QDir> images;
+    if (parser.isSet(imagesOption)) {
+        images = QDir(parser.value(imagesOption));
+        if (!images->mkpath(QStringLiteral(".")))
+            return fail(QStringLiteral("cannot make the folder %1").arg(parser.value(imagesOption)));
+    }
 
     std::unique_ptr<TMainForm> form;
     try {
@@ -107,46 +313,86 @@ int main(int argc, char *argv[])
     } catch (const EFormError &error) {
         return fail(error.Message());
     }
+    if (!form->BoardImage1)
+        return fail(QStringLiteral("the definition has no board image"));
+    const QJsonArray definition = components(form.get());
+
     // Shown normal: a maximised window would take the offscreen screen's size instead of the measured one.
     form->SetWindowState(Vcl::wsNormal);
     form->Show();
     if (!waitFor([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }))
         return fail(QStringLiteral("the main window was never exposed"));
-    // The board centres itself on the window's outer size, which the offscreen frame would distort: the outer
-    // bounds are set the way the form definition sets them.
-    form->SetWidth(outerSize.width());
-    form->SetHeight(outerSize.height());
-    if (!waitFor([&] { return form->OuterGeometry().size() == outerSize; }))
-        return fail(QStringLiteral("the main window did not take the outer size %1x%2")
-                        .arg(outerSize.width())
-                        .arg(outerSize.height()));
-    // The board image takes its place at paint.
+    const QSize outerSize = measured ? QSize((*outer)[0], (*outer)[1]) : form->OuterGeometry().size();
+    const QPoint clientOrigin = measured ? QPoint((*origin)[0], (*origin)[1]) : QPoint();
+    const QMargins popupFrame = measured ? QMargins((*frame)[0], (*frame)[1], (*frame)[2], (*frame)[3]) : QMargins();
+    const QSize screenSize = measured ? QSize((*screen)[0], (*screen)[1]) : QSize();
+    if (measured) {
+        // The board centres itself on the window's outer size, which the offscreen frame would distort: the outer
+        // bounds are set the way the form definition sets them.
+        form->SetWidth(outerSize.width());
+        form->SetHeight(outerSize.height());
+        if (!waitFor([&] { return form->OuterGeometry().size() == outerSize; }))
+            return fail(QStringLiteral("the main window did not take the outer size %1x%2")
+                            .arg(outerSize.width())
+                            .arg(outerSize.height()));
+    }
+    // The board image takes its place, the circles render their rings and the generated menus fill at the first
+    // paint, all of them at rest: no pointer is over any circle here.
     form->grab();
-    if (form->OuterGeometry().size() != outerSize)
+    if (measured && form->OuterGeometry().size() != outerSize)
         return fail(QStringLiteral("the main window's outer size changed while it was painted"));
+    if (form->SetSup)
+        form->SetSup->BuildWindows();
+
+    TBoardImage *board = form->BoardImage1;
+    const QList<TBoardHighlight *> circleList = circlesOf(form.get());
+    QJsonObject boardEntry{{QStringLiteral("name"), board->objectName()},
+                           {QStringLiteral("place"), rectJson(board->geometry())},
+                           {QStringLiteral("first"), board->First() ? board->First()->objectName() : QString()}};
+    if (measured)
+        boardEntry.insert(QStringLiteral("rect"), rectJson(QRect(board->pos() + clientOrigin, board->size())));
+    if (images) {
+        QJsonObject files;
+        if (!save(board->grab().toImage(), *images, board->objectName(), files, QStringLiteral("rest")))
+            return fail(QStringLiteral("cannot write into %1").arg(images->path()));
+        boardEntry.insert(QStringLiteral("images"), files);
+    }
 
     QJsonArray circles;
-    for (TBoardHighlight *circle : form->BoardImage1->findChildren<TBoardHighlight *>()) {
-        QJsonObject entry{
-            {QStringLiteral("name"), circle->objectName()},
-            {QStringLiteral("title"), circle->Title()},
-            {QStringLiteral("displayTitle"), circle->DisplayTitle()},
-            {QStringLiteral("createPopup"), circle->CreatePopup()},
-            {QStringLiteral("box"), rectJson(circle->geometry().translated(form->BoardImage1->pos() + clientOrigin))}};
+    for (TBoardHighlight *circle : circleList) {
+        QJsonObject entry{{QStringLiteral("name"), circle->objectName()},
+                          {QStringLiteral("title"), circle->Title()},
+                          {QStringLiteral("displayTitle"), circle->DisplayTitle()},
+                          {QStringLiteral("type"), typeName(circle->HighlightType())},
+                          {QStringLiteral("createPopup"), circle->CreatePopup()},
+                          {QStringLiteral("place"), rectJson(circle->geometry())}};
+        if (measured)
+            entry.insert(QStringLiteral("box"), rectJson(circle->geometry().translated(board->pos() + clientOrigin)));
         TRadioPanel *panel = circle->RadioPanel();
         entry.insert(QStringLiteral("radioPanel"), panel ? panel->objectName() : QString());
+        if (images) {
+            QJsonObject files;
+            const QString stem = circle->objectName() + u'-';
+            if (!save(circle->RestBitmap(), *images, stem + QStringLiteral("rest"), files, QStringLiteral("rest")) ||
+                !save(circle->WarmBitmap(), *images, stem + QStringLiteral("warm"), files, QStringLiteral("warm")) ||
+                !save(circle->HotBitmap(), *images, stem + QStringLiteral("hot"), files, QStringLiteral("hot")))
+                return fail(QStringLiteral("cannot write into %1").arg(images->path()));
+            entry.insert(QStringLiteral("images"), files);
+        }
         // Every popup of this board shows an info panel; one without would be sized from defaults kept private
         // to the popup, so it gets no figures here.
-        if (circle->CreatePopup() && panel) {
+        if (measured && circle->CreatePopup() && panel) {
             const int memoHeight = panel->MemoHeight();
             const QSize client = PopupClientSize(true, panel->size(), memoHeight, popupFrame);
             const QPoint corner = PopupPlacement(circle) + clientOrigin;
             const QRect geometry = PopupClientGeometry(corner, client, popupFrame, screenSize);
             const TPopupLayout layout = PopupLayout(client, memoHeight);
             const QPoint at = geometry.topLeft();
+            // The popup takes the panel into its client area's top-left corner.
             entry.insert(QStringLiteral("popup"),
                          QJsonObject{{QStringLiteral("placement"), QJsonArray{corner.x(), corner.y()}},
                                      {QStringLiteral("client"), rectJson(geometry)},
+                                     {QStringLiteral("panel"), rectJson(QRect(at, panel->size()))},
                                      {QStringLiteral("memo"), rectJson(layout.memo.translated(at))},
                                      {QStringLiteral("previous"), rectJson(layout.previous.translated(at))},
                                      {QStringLiteral("next"), rectJson(layout.next.translated(at))},
@@ -155,8 +401,50 @@ int main(int argc, char *argv[])
         }
         circles.append(entry);
     }
-    const QRect board(form->BoardImage1->pos() + clientOrigin, form->BoardImage1->size());
-    const QJsonObject report{{QStringLiteral("board"), rectJson(board)}, {QStringLiteral("circles"), circles}};
+
+    // Each jumper as it paints itself in each state it can take; it is left in the state it had.
+    QJsonArray jumpers;
+    for (TThreeJumper *jumper : form->findChildren<TThreeJumper *>()) {
+        QJsonObject entry{{QStringLiteral("name"), jumper->objectName()},
+                          {QStringLiteral("parent"), parentName(jumper)},
+                          {QStringLiteral("place"), rectJson(jumper->geometry())}};
+        if (images) {
+            QJsonObject files;
+            const TThreeJumper::TJumperState kept = jumper->JumperState();
+            const QMetaEnum states = QMetaEnum::fromType<TThreeJumper::TJumperState>();
+            for (int index = 0; index < states.keyCount(); ++index) {
+                const auto state = TThreeJumper::TJumperState(states.value(index));
+                jumper->SetJumperState(state);
+                if (jumper->JumperState() != state)
+                    continue; // an open cap is refused while AllowOpen is off
+                const QString key = QString::fromLatin1(states.key(index));
+                if (!save(jumper->grab().toImage(), *images, jumper->objectName() + u'-' + key, files, key))
+                    return fail(QStringLiteral("cannot write into %1").arg(images->path()));
+            }
+            jumper->SetJumperState(kept);
+            entry.insert(QStringLiteral("images"), files);
+        }
+        jumpers.append(entry);
+    }
+
+    // The main menu with the menus the circles added to it.
+    const QJsonArray menus =
+        form->Menu() ? menuJson(form->Menu()->Items())[QStringLiteral("items")].toArray() : QJsonArray();
+    QJsonObject report{
+        {QStringLiteral("components"), definition}, {QStringLiteral("windows"), supporterWindows(form.get())},
+        {QStringLiteral("menus"), menus},           {QStringLiteral("groups"), groups(circleList)},
+        {QStringLiteral("board"), boardEntry},      {QStringLiteral("circles"), circles},
+        {QStringLiteral("jumpers"), jumpers}};
+    if (images) {
+        QJsonObject files;
+        const QIcon icon = QApplication::windowIcon();
+        for (const QSize &size : icon.availableSizes())
+            if (!save(icon.pixmap(size).toImage(), *images,
+                      QStringLiteral("icon-%1x%2").arg(size.width()).arg(size.height()), files,
+                      QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), true))
+                return fail(QStringLiteral("cannot write into %1").arg(images->path()));
+        report.insert(QStringLiteral("icon"), files);
+    }
     std::fputs(QJsonDocument(report).toJson(QJsonDocument::Indented).constData(), stdout);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "BoardHighlight.h"
 #include "Button.h"
+#include "Form.h"
 #include "HandlerErrors.h"
 #include "MenuItem.h"
 #include "RadioButton.h"
@@ -142,6 +143,27 @@ private slots:
         clickable->click();
         QCOMPARE(messages, QStringList{report});
         QCOMPARE(clicked.count(), 1);
+    }
+
+    void createHandlerErrorOfAnyKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("report");
+        for (const auto &[kind, report] : HandlerErrors::Kinds())
+            QTest::addRow("%s", qPrintable(kind)) << kind << report;
+    }
+
+    // OnCreate runs before the event loop, where nothing else would catch what it raises.
+    void createHandlerErrorOfAnyKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, report);
+        TForm form;
+        TNotifyEvent failing;
+        failing.Handler = [kind](QObject *) { HandlerErrors::Raise(kind); };
+        QVERIFY(form.setProperty("OnCreate", QVariant::fromValue(failing)));
+        form.DoCreate();
+        QCOMPARE(messages, QStringList{report});
     }
 
 private:

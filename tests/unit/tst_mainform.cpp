@@ -2,6 +2,7 @@
 // power setting kept in step between the jumper pictures and the radio buttons.
 #include "BoardHighlight.h"
 #include "BoardImage.h"
+#include "HelpForm.h"
 #include "Image.h"
 #include "Label.h"
 #include "MainForm.h"
@@ -13,6 +14,7 @@
 #include "RadioPanel.h"
 #include "Screen.h"
 #include "SetupCtrls.h"
+#include "SetupSupporter.h"
 #include "TestWaits.h"
 #include "ThreeJumper.h"
 
@@ -91,7 +93,11 @@ private slots:
     {
         auto form = shownMainForm();
         QVERIFY(form);
-        SendMessage(form->BoardImage1, WM_STARTTOUR, 0, 0);
+        // As a person starts it: from the help window, once it has come up and taken the focus. Started before
+        // that, the tour's popup would lose the focus to the help window arriving after it.
+        QTRY_VERIFY_WITH_TIMEOUT(form->SetSup && form->SetSup->HelpForm && form->SetSup->HelpForm->isActiveWindow(),
+                                 WaitBoundMs);
+        form->SetSup->HelpForm->StartButtonClick(nullptr);
         TPopupForm *popup = form->DCINHighlight0->Popup();
         QVERIFY(popup && popup->isVisible());
         QCOMPARE(popup->windowTitle(), QStringLiteral("DC Power"));
