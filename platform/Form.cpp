@@ -22,14 +22,18 @@ TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags
     setFont(font_->ToQFont());
     connect(font_, &TFont::Changed, this, [this] { setFont(font_->ToQFont()); });
     // The window manager's word that it has framed a window, or framed it anew for another state, is the
-    // moment to place the window by its frame.
-    WindowFrame::OnPublished([](QWindow *window) {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<TForm *>(widget); form && form->windowHandle() == window) {
-                form->checkFramed();
-                form->applyOuterBounds();
-            }
-    });
+    // moment to place the window by its frame. One watch serves every window of the program.
+    static const bool watching = [] {
+        WindowFrame::OnPublished([](QWindow *window) {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *form = qobject_cast<TForm *>(widget); form && form->windowHandle() == window) {
+                    form->checkFramed();
+                    form->applyOuterBounds();
+                }
+        });
+        return true;
+    }();
+    Q_UNUSED(watching);
 }
 
 TForm::~TForm() = default;
@@ -120,11 +124,10 @@ void TForm::applyOuterBounds()
 
 bool TForm::event(QEvent *event)
 {
-    // The frame is read once the event has been handled: Qt learns of it along with a new geometry, or, when the
-    // window manager put the window just where it was asked to, by the time the window is painted or activated.
+    // Where the window manager publishes frames, it says when it has framed the window (see the constructor);
+    // elsewhere Qt learns of the frame along with a new geometry, so it is read once the event has been handled.
     if (!framedWith_ &&
-        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show ||
-         event->type() == QEvent::UpdateRequest || event->type() == QEvent::WindowActivate))
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         QTimer::singleShot(0, this, [this] { checkFramed(); });
     TMessage message;
     if (MessageFromEvent(event, message) && message.Msg == WM_ACTIVATE)

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <new>
 #include <stdexcept>
@@ -20,6 +21,15 @@ inline QList<std::pair<QString, QString>> Kinds()
             {QStringLiteral("out of memory"), QStringLiteral("Out of memory")},
             {QStringLiteral("no timer left"), QStringLiteral("Not enough timers available")},
             {QStringLiteral("unknown kind"), QStringLiteral("An unknown error occurred")}};
+}
+
+// The rows of a data-driven test over every kind: columns "kind" and "report", a row named after each kind.
+inline void AddKindRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("report");
+    for (const auto &[kind, report] : Kinds())
+        QTest::newRow(qPrintable(kind)) << kind << report;
 }
 
 [[noreturn]] inline void Raise(const QString &kind)

@@ -147,10 +147,7 @@ private slots:
 
     void createHandlerErrorOfAnyKind_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("report");
-        for (const auto &[kind, report] : HandlerErrors::Kinds())
-            QTest::addRow("%s", qPrintable(kind)) << kind << report;
+        HandlerErrors::AddKindRows();
     }
 
     // OnCreate runs before the event loop, where nothing else would catch what it raises.

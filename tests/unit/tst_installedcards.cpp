@@ -319,10 +319,7 @@ private slots:
 
     void handlerErrorOfAnyKind_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("report");
-        for (const auto &[kind, report] : HandlerErrors::Kinds())
-            QTest::newRow(qPrintable(kind)) << kind << report;
+        HandlerErrors::AddKindRows();
     }
 
     // Whatever the host's handler raises during the idle build reaches the exception report, once.

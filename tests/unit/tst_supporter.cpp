@@ -537,10 +537,7 @@ private slots:
 
     void startErrorOfAnyKind_data()
     {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("report");
-        for (const auto &[kind, report] : HandlerErrors::Kinds())
-            QTest::newRow(qPrintable(kind)) << kind << report;
+        HandlerErrors::AddKindRows();
     }
 
     // What the tour raises behind Start goes to the exception report; the help window is gone all the same.
