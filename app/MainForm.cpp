@@ -1,12 +1,12 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "Application.h"
-#include "FormReader.h"
-#include "HelpForm.h"
-#include "RadioButton.h"
-#include "SetupSupporter.h"
-#include "TechForm.h"
-#include "ThreeJumper.h"
+#include "platform/Application.h"
+#include "platform/FormReader.h"
+#include "controls/HelpForm.h"
+#include "platform/RadioButton.h"
+#include "controls/SetupSupporter.h"
+#include "controls/TechForm.h"
+#include "controls/ThreeJumper.h"
 
 #include <QCoreApplication>
 #include <QPointer>

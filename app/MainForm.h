@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Form.h"
+#include "platform/Form.h"
 
 #include <QPointer>
 
@@ -22,16 +22,16 @@ class TThreeJumper;
 class TMainForm : public TForm
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("BoardImage.h")
-    Q_MOC_INCLUDE("MainMenu.h")
-    Q_MOC_INCLUDE("MenuItem.h")
-    Q_MOC_INCLUDE("BoardHighlight.h")
-    Q_MOC_INCLUDE("RadioPanel.h")
-    Q_MOC_INCLUDE("Image.h")
-    Q_MOC_INCLUDE("Label.h")
-    Q_MOC_INCLUDE("RadioButton.h")
-    Q_MOC_INCLUDE("ThreeJumper.h")
-    Q_MOC_INCLUDE("SetupSupporter.h")
+    Q_MOC_INCLUDE("controls/BoardImage.h")
+    Q_MOC_INCLUDE("platform/MainMenu.h")
+    Q_MOC_INCLUDE("platform/MenuItem.h")
+    Q_MOC_INCLUDE("controls/BoardHighlight.h")
+    Q_MOC_INCLUDE("controls/RadioPanel.h")
+    Q_MOC_INCLUDE("platform/Image.h")
+    Q_MOC_INCLUDE("platform/Label.h")
+    Q_MOC_INCLUDE("platform/RadioButton.h")
+    Q_MOC_INCLUDE("controls/ThreeJumper.h")
+    Q_MOC_INCLUDE("controls/SetupSupporter.h")
     // Every pixel of a window is kept in memory: 8192 square is 256 MiB, and wider than screens are.
     Q_CLASSINFO("Width range", "0..8192")
     Q_CLASSINFO("Height range", "0..8192")

@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "FormReader.h"
-#include "MainForm.h"
-#include "SetupCtrls.h"
+#include "platform/Application.h"
+#include "platform/FormReader.h"
+#include "app/MainForm.h"
+#include "controls/SetupCtrls.h"
 
 #include <QApplication>
 #include <QIcon>

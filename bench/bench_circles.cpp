@@ -8,12 +8,12 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM is set.
 
-#include "BoardHighlight.h"
-#include "BoardImage.h"
-#include "MainForm.h"
-#include "Picture.h"
-#include "PopupForm.h"
-#include "SetupCtrls.h"
+#include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "app/MainForm.h"
+#include "platform/Picture.h"
+#include "controls/PopupForm.h"
+#include "controls/SetupCtrls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // Without a file it uses the photograph compiled into the program. djpeg is run from one shell loop; the
 // same loop over a 1x1 JPEG measures process start-up, which is subtracted.
 
-#include "JPEGImage.h"
+#include "platform/JPEGImage.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,22 +1,29 @@
-// Start-up to the first complete paint of the main window, against a bare Qt window that shows the same
-// photograph centred, measured in one run as a ratio. Each start is a fresh process (this program started
-// again with --child), timed from before the spawn until the child reports its first complete paint.
+// Start-up to the first complete paint of the main window, against the least Qt Widgets program that shows the
+// same: the photograph centred in a maximised main window with a menu bar (File, Help) and one line of text, so
+// that it loads fonts too. Measured in one run as a ratio. Each start is a fresh process (this program started
+// again with --child), timed from before the spawn until the child reports its first complete paint at the
+// window's maximised size.
 //
 //   bench_startup [runs]          (default 15 runs of each, alternating)
 //
-// Uses the offscreen platform unless QT_QPA_PLATFORM is set, so that figures do not depend on a display.
+// Uses the offscreen platform unless QT_QPA_PLATFORM is set; scripts/bench also runs it on an Xvfb display with
+// a window manager (QT_QPA_PLATFORM=xcb).
 
-#include "BoardImage.h"
-#include "MainForm.h"
-#include "SetupCtrls.h"
+#include "controls/BoardImage.h"
+#include "app/MainForm.h"
+#include "controls/SetupCtrls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <sys/resource.h>
 
@@ -72,6 +79,12 @@ private:
     bool done_ = false;
 };
 
+// Whether a window has taken the size it is maximised to: the screen's available area, frame included.
+bool atMaximisedSize(const QWidget *window)
+{
+    return window->frameGeometry().size() == window->screen()->availableGeometry().size();
+}
+
 int runSettings(int argc, char **argv)
 {
     RegisterSetupControls();
@@ -87,7 +100,8 @@ int runSettings(int argc, char **argv)
     TBoardImage *image = form->BoardImage1;
     FirstPaintProbe probe(image, [&] {
         const QSize outer = ParentOuterSize(image);
-        return image->pos() == QPoint((outer.width() - image->width()) / 2, (outer.height() - image->height()) / 2);
+        return atMaximisedSize(form.get()) &&
+               image->pos() == QPoint((outer.width() - image->width()) / 2, (outer.height() - image->height()) / 2);
     });
     return QApplication::exec();
 }
@@ -96,17 +110,25 @@ int runBare(int argc, char **argv, const char *photograph)
 {
     QApplication application(argc, argv);
     endPhase();
-    endPhase(); // draws no text: no font is loaded
-    QWidget window;
+    (void)QFontMetrics(QApplication::font()).height();
+    endPhase();
+    QMainWindow window;
     window.setWindowTitle(QStringLiteral("Setup"));
-    QLabel label(&window);
-    label.setPixmap(QPixmap(QString::fromLocal8Bit(photograph)));
-    label.setAlignment(Qt::AlignCenter);
-    window.setStyleSheet(QStringLiteral("background: white"));
+    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Exit"), &window, &QWidget::close);
+    window.menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&Technical Support"));
+    QWidget central;
+    central.setStyleSheet(QStringLiteral("background: white"));
+    QVBoxLayout layout(&central);
+    QLabel text(QStringLiteral("Move the pointer over a circle to learn about that part of the board."));
+    QLabel picture;
+    picture.setPixmap(QPixmap(QString::fromLocal8Bit(photograph)));
+    picture.setAlignment(Qt::AlignCenter);
+    layout.addWidget(&text);
+    layout.addWidget(&picture, 1);
+    window.setCentralWidget(&central);
     endPhase();
     window.showMaximized();
-    label.resize(window.size());
-    FirstPaintProbe probe(&label, [] { return true; });
+    FirstPaintProbe probe(&picture, [&] { return atMaximisedSize(&window); });
     return QApplication::exec();
 }
 

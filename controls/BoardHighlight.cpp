@@ -1,13 +1,13 @@
-#include "BoardHighlight.h"
+#include "controls/BoardHighlight.h"
 
-#include "BoardImage.h"
-#include "Form.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "Picture.h"
-#include "PopupForm.h"
-#include "Screen.h"
+#include "controls/BoardImage.h"
+#include "platform/Form.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/Picture.h"
+#include "controls/PopupForm.h"
+#include "platform/Screen.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Control.h"
-#include "RadioPanel.h"
+#include "platform/Control.h"
+#include "controls/RadioPanel.h"
 
 #include <QImage>
 #include <QPointer>
 
-#include "MainMenu.h"
+#include "platform/MainMenu.h"
 class TMenuItem;
 class TPopupForm;
 

@@ -1,10 +1,10 @@
-#include "BoardImage.h"
+#include "controls/BoardImage.h"
 
-#include "BoardHighlight.h"
-#include "Form.h"
-#include "MainMenu.h"
-#include "Owner.h"
-#include "Picture.h"
+#include "controls/BoardHighlight.h"
+#include "platform/Form.h"
+#include "platform/MainMenu.h"
+#include "platform/Owner.h"
+#include "platform/Picture.h"
 
 #include <QPainter>
 

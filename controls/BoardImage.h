@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BoardHighlight.h"
-#include "Control.h"
-#include "MainMenu.h"
+#include "controls/BoardHighlight.h"
+#include "platform/Control.h"
+#include "platform/MainMenu.h"
 
 #include <QPointer>
 
@@ -14,9 +14,9 @@ class TPicture;
 class TBoardImage : public TControl
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("BoardHighlight.h")
-    Q_MOC_INCLUDE("MainMenu.h")
-    Q_MOC_INCLUDE("Picture.h")
+    Q_MOC_INCLUDE("controls/BoardHighlight.h")
+    Q_MOC_INCLUDE("platform/MainMenu.h")
+    Q_MOC_INCLUDE("platform/Picture.h")
     Q_PROPERTY(TBoardHighlight *First READ First WRITE SetFirst)
     Q_PROPERTY(TMainMenu *Menu READ Menu WRITE SetMenu)
     Q_PROPERTY(bool CenterOnForm READ CenterOnForm WRITE SetCenterOnForm)

@@ -1,7 +1,7 @@
-#include "HelpForm.h"
+#include "controls/HelpForm.h"
 
-#include "BoardImage.h"
-#include "Owner.h"
+#include "controls/BoardImage.h"
+#include "platform/Owner.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -34,20 +34,24 @@ void THelpForm::Framed(const QMargins &frame)
 }
 
 // Outer bounds on outer bounds.
+QRect CentredClientGeometry(const QRect &main, const QSize &client, const QMargins &frame)
+{
+    const QSize outer = client.grownBy(frame);
+    const QPoint corner(main.left() + (main.width() - outer.width()) / 2,
+                        main.top() + (main.height() - outer.height()) / 2);
+    return QRect(corner + QPoint(frame.left(), frame.top()), client);
+}
+
 void THelpForm::centreOnMainWindow(const QMargins &frame)
 {
     if (!mainWindow_)
         return;
-    const QRect main = mainWindow_->OuterGeometry();
-    const QSize outer = shownSize_.grownBy(frame);
-    const QPoint corner(main.left() + (main.width() - outer.width()) / 2,
-                        main.top() + (main.height() - outer.height()) / 2);
-    const QRect wanted(corner + QPoint(frame.left(), frame.top()), shownSize_);
+    const QRect wanted = CentredClientGeometry(mainWindow_->OuterGeometry(), shownSize_, frame);
     if (isVisible()) {
         if (geometry() != wanted)
             setGeometry(wanted);
     } else {
-        move(corner);
+        move(wanted.topLeft() - QPoint(frame.left(), frame.top()));
     }
 }
 

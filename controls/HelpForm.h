@@ -1,12 +1,15 @@
 #pragma once
 
-#include "Form.h"
+#include "platform/Form.h"
 
 #include <QPointer>
 
 class QPushButton;
 class QTextEdit;
 class TLabel;
+
+// The client rectangle that centres a window of that client size and frame on the outer bounds `main`.
+QRect CentredClientGeometry(const QRect &main, const QSize &client, const QMargins &frame);
 
 // The help window: how the circles work, and the Start button that hides the window and begins the tour.
 // Built empty; the setup supporter gives it its controls.

@@ -1,6 +1,6 @@
-#include "PCIForm.h"
+#include "controls/PCIForm.h"
 
-#include "Owner.h"
+#include "platform/Owner.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,12 +1,12 @@
-#include "PopupForm.h"
+#include "controls/PopupForm.h"
 
-#include "Anchors.h"
-#include "BoardHighlight.h"
-#include "BoardImage.h"
-#include "Owner.h"
-#include "RadioPanel.h"
-#include "Screen.h"
-#include "WindowFrame.h"
+#include "platform/Anchors.h"
+#include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "platform/Owner.h"
+#include "controls/RadioPanel.h"
+#include "platform/Screen.h"
+#include "platform/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

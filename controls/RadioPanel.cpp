@@ -1,6 +1,6 @@
-#include "RadioPanel.h"
+#include "controls/RadioPanel.h"
 
-#include "Owner.h"
+#include "platform/Owner.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Control.h"
-#include "Events.h"
+#include "platform/Control.h"
+#include "platform/Events.h"
 
 #include <QPointer>
 #include <QStringList>

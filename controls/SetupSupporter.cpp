@@ -1,19 +1,19 @@
-#include "SetupSupporter.h"
+#include "controls/SetupSupporter.h"
 
-#include "Anchors.h"
-#include "Application.h"
-#include "Button.h"
-#include "Font.h"
-#include "Form.h"
-#include "HelpForm.h"
-#include "LLPELKDRV.h"
-#include "Label.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "RichText.h"
-#include "Screen.h"
-#include "TechForm.h"
+#include "platform/Anchors.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/Font.h"
+#include "platform/Form.h"
+#include "controls/HelpForm.h"
+#include "driver/LLPELKDRV.h"
+#include "platform/Label.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/RichText.h"
+#include "platform/Screen.h"
+#include "controls/TechForm.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -34,6 +34,21 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
+
+// Gives a label its font in one change: a label lays itself out again at every change of its font, and each
+// font on the way would be looked up and loaded for nothing.
+void setLabelFont(TLabel *label, const QString &name, int size, Vcl::TFontStyles style,
+                  std::optional<TColor> color = std::nullopt)
+{
+    TFont font;
+    font.Assign(label->Font());
+    font.SetSize(size);
+    font.SetName(name);
+    font.SetStyle(style);
+    if (color)
+        font.SetColor(*color);
+    label->Font()->Assign(&font);
+}
 
 // The supporter's hidden window: it only carries the timer.
 class TimerWindow : public QObject
@@ -212,10 +227,7 @@ void TSetupSupporter::BuildWindows()
     header->setObjectName(QStringLiteral("HeaderLabel"));
     header->SetAlign(alTop);
     header->SetAlignment(taCenter);
-    header->Font()->SetSize(18);
-    header->Font()->SetName(QStringLiteral("Tahoma"));
-    header->Font()->SetStyle(fsBold);
-    header->Font()->SetColor(Colors::clBlack);
+    setLabelFont(header, QStringLiteral("Tahoma"), 18, fsBold, Colors::clBlack);
     header->setParent(mainWindow->ClientWidget());
     header->show();
 
@@ -231,9 +243,7 @@ void TSetupSupporter::BuildWindows()
     helpLabel->SetAlign(alTop);
     helpLabel->SetAlignment(taCenter);
     helpLabel->SetCaption(QStringLiteral("How to use this program"));
-    helpLabel->Font()->SetSize(12);
-    helpLabel->Font()->SetName(QStringLiteral("Verdana"));
-    helpLabel->Font()->SetStyle(fsBold);
+    setLabelFont(helpLabel, QStringLiteral("Verdana"), 12, fsBold);
     helpLabel->show();
 
     auto *helpRich = new QTextEdit(help->ClientWidget());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Events.h"
-#include "Messages.h"
-#include "PCIForm.h"
+#include "platform/Events.h"
+#include "platform/Messages.h"
+#include "controls/PCIForm.h"
 
 #include <QObject>
 #include <QPointer>

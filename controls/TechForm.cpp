@@ -1,6 +1,6 @@
-#include "TechForm.h"
+#include "controls/TechForm.h"
 
-#include "Owner.h"
+#include "platform/Owner.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

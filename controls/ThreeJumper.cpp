@@ -1,7 +1,7 @@
-#include "ThreeJumper.h"
+#include "controls/ThreeJumper.h"
 
-#include "Owner.h"
-#include "RadioPanel.h"
+#include "platform/Owner.h"
+#include "controls/RadioPanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Canvas.h"
-#include "Control.h"
-#include "Events.h"
+#include "platform/Canvas.h"
+#include "platform/Control.h"
+#include "platform/Events.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "LLPELKDRV.h"
+#include "driver/LLPELKDRV.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
-#include "Picture.h"
+#include "platform/Picture.h"
 
 #include <QPainter>
 

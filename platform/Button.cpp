@@ -1,4 +1,4 @@
-#include "Button.h"
+#include "platform/Button.h"
 
 TButton::TButton(QObject *owner) : TButtonBase(owner, QSize(75, 25))
 {

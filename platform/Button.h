@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ButtonBase.h"
+#include "platform/ButtonBase.h"
 
 #include <QPushButton>
 

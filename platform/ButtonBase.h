@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Events.h"
-#include "Owner.h"
+#include "platform/Events.h"
+#include "platform/Owner.h"
 
 #include <QPushButton>
 #include <QRadioButton>

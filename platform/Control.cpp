@@ -1,4 +1,4 @@
-#include "Control.h"
+#include "platform/Control.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Messages.h"
-#include "Types.h"
+#include "platform/Messages.h"
+#include "platform/Types.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "Events.h"
+#include "platform/Events.h"
 
-#include "Application.h"
+#include "platform/Application.h"
 
 #include <QHash>
 

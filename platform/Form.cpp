@@ -1,8 +1,8 @@
-#include "Form.h"
+#include "platform/Form.h"
 
-#include "Font.h"
-#include "MainMenu.h"
-#include "WindowFrame.h"
+#include "platform/Font.h"
+#include "platform/MainMenu.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Events.h"
-#include "Messages.h"
-#include "Types.h"
+#include "platform/Events.h"
+#include "platform/Messages.h"
+#include "platform/Types.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -17,8 +17,8 @@ class TMainMenu;
 class TForm : public QMainWindow, public TMessageHandler
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("Font.h")
-    Q_MOC_INCLUDE("MainMenu.h")
+    Q_MOC_INCLUDE("platform/Font.h")
+    Q_MOC_INCLUDE("platform/MainMenu.h")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(Vcl::TAlign Align READ Align WRITE SetAlign)
     Q_PROPERTY(Vcl::TWindowState WindowState READ WindowState WRITE SetWindowState)

@@ -1,12 +1,12 @@
-#include "FormReader.h"
+#include "platform/FormReader.h"
 
-#include "Events.h"
-#include "Form.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "Picture.h"
-#include "Types.h"
+#include "platform/Events.h"
+#include "platform/Form.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/Picture.h"
+#include "platform/Types.h"
 
 #include <QFile>
 #include <QFileInfo>

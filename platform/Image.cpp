@@ -1,7 +1,7 @@
-#include "Image.h"
+#include "platform/Image.h"
 
-#include "Owner.h"
-#include "Picture.h"
+#include "platform/Owner.h"
+#include "platform/Picture.h"
 
 #include <QPainter>
 

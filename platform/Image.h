@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Control.h"
+#include "platform/Control.h"
 
 class TPicture;
 
@@ -8,7 +8,7 @@ class TPicture;
 class TImage : public TControl
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("Picture.h")
+    Q_MOC_INCLUDE("platform/Picture.h")
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
     Q_PROPERTY(TPicture *Picture READ Picture)

@@ -1,6 +1,6 @@
-#include "JPEGImage.h"
+#include "platform/JPEGImage.h"
 
-#include "Picture.h"
+#include "platform/Picture.h"
 
 #include <QPainter>
 #include <QSysInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Graphic.h"
+#include "platform/Graphic.h"
 
 #include <QImage>
 

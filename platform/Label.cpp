@@ -1,7 +1,7 @@
-#include "Label.h"
+#include "platform/Label.h"
 
-#include "Font.h"
-#include "Owner.h"
+#include "platform/Font.h"
+#include "platform/Owner.h"
 
 #include <QEvent>
 #include <QPainter>

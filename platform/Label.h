@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Control.h"
+#include "platform/Control.h"
 
 class TFont;
 
@@ -9,7 +9,7 @@ class TFont;
 class TLabel : public TControl
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("Font.h")
+    Q_MOC_INCLUDE("platform/Font.h")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(Vcl::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)

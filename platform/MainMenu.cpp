@@ -1,10 +1,10 @@
-#include "MainMenu.h"
+#include "platform/MainMenu.h"
 
-#include "MenuItem.h"
+#include "platform/MenuItem.h"
 
 #include <QMenuBar>
 
-#include "Owner.h"
+#include "platform/Owner.h"
 
 TMainMenu::TMainMenu(QObject *owner) : QObject(owner), items_(new TMenuItem)
 {

@@ -1,6 +1,6 @@
-#include "MenuItem.h"
+#include "platform/MenuItem.h"
 
-#include "Owner.h"
+#include "platform/Owner.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Events.h"
+#include "platform/Events.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "Owner.h"
+#include "platform/Owner.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "RadioButton.h"
+#include "platform/RadioButton.h"
 
-#include "FormReader.h"
+#include "platform/FormReader.h"
 
 TRadioButton::TRadioButton(QObject *owner) : TButtonBase(owner, QSize(113, 17))
 {

@@ -1,11 +1,11 @@
 // The installed-cards window counting through the real driver binding: each ctest entry puts one stand-in
 // library, or none, where the library search finds it, and says in DRIVER_CARDS how many cards it counts.
-#include "Form.h"
-#include "Label.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "PCIForm.h"
-#include "SetupSupporter.h"
+#include "platform/Form.h"
+#include "platform/Label.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "controls/PCIForm.h"
+#include "controls/SetupSupporter.h"
 
 #include <QPlainTextEdit>
 #include <QtTest>

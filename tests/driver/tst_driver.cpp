@@ -1,4 +1,4 @@
-#include "LLPELKDRV.h"
+#include "driver/LLPELKDRV.h"
 
 #include <QDir>
 #include <QFileInfo>

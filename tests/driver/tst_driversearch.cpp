@@ -1,6 +1,6 @@
 // Which files of the loader's cache the binding tries for the driver library: a canned listing for the
 // reading, and this machine's own cache for the kind of library the build can load.
-#include "LLPELKDRV.h"
+#include "driver/LLPELKDRV.h"
 
 #include <QFileInfo>
 #include <QtTest>

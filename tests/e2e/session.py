@@ -2,8 +2,6 @@
 
 from __future__ import annotations
 
-import json
-import os
 import subprocess
 from dataclasses import dataclass
 from functools import cached_property, lru_cache
@@ -17,6 +15,7 @@ from PIL import Image
 import accessibility
 from accessibility import Accessible, AccessibilityBus
 from desktop import TIMEOUT, Geometry, Margins, Rect, XServer, stop, wait_until
+from layout_tool import run_layout_tool
 
 # The screen sizes the program is checked on: a large one, and two on which its popups reach the screen's edges.
 SCREENS = ((1280, 1024), (1024, 768), (800, 600))
@@ -31,14 +30,6 @@ def screen_id(size: tuple[int, int]) -> str:
 ON_LARGE_SCREEN = pytest.mark.parametrize("screen", [SCREENS[0]], indirect=True, ids=screen_id)
 
 NO_FRAME = Margins(0, 0, 0, 0)
-
-
-def run_layout_tool(tool: Path, *args: str) -> dict:
-    result = subprocess.run([str(tool), *args], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
-                            capture_output=True, text=True, timeout=TIMEOUT)
-    if result.returncode != 0:
-        raise RuntimeError(f"{tool.name} {' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
-    return json.loads(result.stdout)
 
 
 def load_image(path: str) -> numpy.ndarray:
@@ -184,6 +175,12 @@ def _layout_report(tool: Path, outer: tuple[int, int], origin: tuple[int, int], 
                    screen: tuple[int, int]) -> dict:
     return run_layout_tool(tool, "--outer", f"{outer[0]}x{outer[1]}", "--client-origin", f"{origin[0]},{origin[1]}",
                            "--popup-frame", frame.arg(), "--screen", f"{screen[0]}x{screen[1]}")
+
+
+@lru_cache(maxsize=None)
+def _help_report(tool: Path, main: Rect, frame: Margins, screen: tuple[int, int]) -> dict:
+    return run_layout_tool(tool, "--main-frame", f"{main.x},{main.y},{main.w},{main.h}", "--help-frame", frame.arg(),
+                           "--help-screen", f"{screen[0]}x{screen[1]}", timeout=TIMEOUT)
 
 
 class App:
@@ -397,6 +394,11 @@ class App:
         report = _layout_report(self.tool, (main.frame.w, main.frame.h), origin, extents or NO_FRAME,
                                 (self.x.width, self.x.height))
         return Layout(report, extents is not None)
+
+    def help_client(self, main: Geometry, frame: Margins) -> Rect:
+        """Where the help window, with that frame, puts its client area to be centred on the main window."""
+        report = _help_report(self.tool, main.frame, frame, (self.x.width, self.x.height))
+        return Rect(*report["windows"]["help"]["client"])
 
     def empty_spot(self, avoid: tuple[Rect, ...] = ()) -> tuple[int, int]:
         """A point of the main window's client area over no circle and none of the given rectangles."""

@@ -1,8 +1,6 @@
 """Where the program's windows open on screens of different sizes: the help window centred on the main
 window, the tour's first popup and the power popup at their own size and place, wholly on the screen."""
 
-from math import trunc
-
 import pytest
 
 import accessibility
@@ -66,20 +64,15 @@ def test_help_window_is_centred_on_the_main_window(app):
     help_id = app.help_window()
     _, main = app.main_window()
 
-    def centre(frame: Rect) -> tuple[int, int]:
-        return (main.frame.x + trunc((main.frame.w - frame.w) / 2),
-                main.frame.y + trunc((main.frame.h - frame.h) / 2))
-
     def centred():
-        shown = app.x.geometry(help_id)
-        return shown is not None and (shown.frame.x, shown.frame.y) == centre(shown.frame)
+        shown, frame = app.x.geometry(help_id), app.x.extents(help_id)
+        return shown is not None and frame is not None and shown.client == app.help_client(main, frame)
     if not wait_until(centred):
-        shown = app.x.geometry(help_id)
+        shown, frame = app.x.geometry(help_id), app.x.extents(help_id)
+        expected = app.help_client(main, frame) if frame else "unknown: the window manager gives it no frame"
         app.screenshot("help")
-        x, y = centre(shown.frame)
-        pytest.fail(f"the help window's frame is at ({shown.frame.x},{shown.frame.y}), "
-                    f"{shown.frame.x - x:+d},{shown.frame.y - y:+d} from ({x},{y}), where it is centred on the main "
-                    f"window's frame {main.frame}; help window: {shown}")
+        pytest.fail(f"the help window's client area is {shown and shown.client}, not {expected}, where it is centred "
+                    f"on the main window's frame {main.frame}; help window: {shown}")
 
 
 # The first stop and the power popup are checked in one run of the program: a first popup that went wrong has been

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the JPEG and bitmap loaders: they must either load a sane picture or throw
 // EInvalidGraphic and stay empty, never crash, hang or read out of bounds.
 
-#include "Bitmap.h"
-#include "JPEGImage.h"
+#include "platform/Bitmap.h"
+#include "platform/JPEGImage.h"
 
 #include <QRegularExpression>
 

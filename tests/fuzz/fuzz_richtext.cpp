@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the rich-text reader: it must either fill the document with text that the document
 // can lay out, or throw ERichTextError and leave the document as it was; never crash, hang or read out of bounds.
 
-#include "RichText.h"
+#include "platform/RichText.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

@@ -8,21 +8,21 @@
 // builds the supporter's windows, the supporter's tick that shows the help window) are fired here, each once,
 // when the user would wait for them.
 
-#include "Application.h"
-#include "BoardHighlight.h"
-#include "Button.h"
-#include "FormReader.h"
-#include "HelpForm.h"
-#include "MainForm.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "PopupForm.h"
-#include "RadioButton.h"
-#include "RadioPanel.h"
-#include "Screen.h"
-#include "SetupCtrls.h"
-#include "SetupSupporter.h"
-#include "ThreeJumper.h"
+#include "platform/Application.h"
+#include "controls/BoardHighlight.h"
+#include "platform/Button.h"
+#include "platform/FormReader.h"
+#include "controls/HelpForm.h"
+#include "app/MainForm.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "controls/PopupForm.h"
+#include "platform/RadioButton.h"
+#include "controls/RadioPanel.h"
+#include "platform/Screen.h"
+#include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
+#include "controls/ThreeJumper.h"
 
 #include <QApplication>
 #include <QKeyEvent>

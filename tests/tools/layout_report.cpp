@@ -4,25 +4,29 @@
 // what they see with these instead of reckoning any of it a second time.
 //
 //   layout_report [--images DIR] [--outer 1280x1024 --client-origin 0,37 --popup-frame 1,20,1,5 --screen 1280x1024]
+//                 [--main-frame 0,0,1280,1024 --help-frame 1,20,1,5 --help-screen 1280x1024]
 //
 // --outer: the main window's size with its frame; --client-origin: the top-left corner of its client area
 // (below the menu bar) on the screen; --popup-frame: the frame the window manager gives a popup. Without them
-// the main window keeps the size its definition gives, and no screen figures are printed.
+// the main window keeps the size its definition gives, and no screen figures are printed. --main-frame: the main
+// window's outer bounds on the screen, --help-frame the help window's frame and --help-screen the screen's size:
+// with all three, the help window's client rectangle, sized for that screen and centred on the main window.
 // Run with QT_QPA_PLATFORM=offscreen.
-#include "BoardHighlight.h"
-#include "BoardImage.h"
-#include "FormReader.h"
-#include "HelpForm.h"
-#include "MainForm.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "PopupForm.h"
-#include "RadioPanel.h"
-#include "SetupCtrls.h"
-#include "SetupSupporter.h"
-#include "TechForm.h"
-#include "ThreeJumper.h"
+#include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "platform/FormReader.h"
+#include "controls/HelpForm.h"
+#include "app/MainForm.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/Screen.h"
+#include "controls/PopupForm.h"
+#include "controls/RadioPanel.h"
+#include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
+#include "controls/TechForm.h"
+#include "controls/ThreeJumper.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -289,7 +293,16 @@ int main(int argc, char *argv[])
                                          QStringLiteral("l,t,r,b"));
     const QCommandLineOption screenOption(QStringLiteral("screen"), QStringLiteral("screen size"),
                                           QStringLiteral("WxH"));
-    parser.addOptions({imagesOption, outerOption, originOption, frameOption, screenOption});
+    const QCommandLineOption mainFrameOption(QStringLiteral("main-frame"),
+                                             QStringLiteral("the main window's outer bounds on the screen"),
+                                             QStringLiteral("x,y,w,h"));
+    const QCommandLineOption helpFrameOption(QStringLiteral("help-frame"), QStringLiteral("the help window's frame"),
+                                             QStringLiteral("l,t,r,b"));
+    const QCommandLineOption helpScreenOption(QStringLiteral("help-screen"),
+                                              QStringLiteral("the screen size the help window is sized for"),
+                                              QStringLiteral("WxH"));
+    parser.addOptions({imagesOption, outerOption, originOption, frameOption, screenOption, mainFrameOption,
+                       helpFrameOption, helpScreenOption});
     parser.process(application);
 
     const bool measured = parser.isSet(outerOption) || parser.isSet(originOption) || parser.isSet(frameOption) ||
@@ -300,6 +313,13 @@ int main(int argc, char *argv[])
     const auto screen = numbers(parser.value(screenOption), QStringLiteral("x"), 2);
     if (measured && (!outer || !origin || !frame || !screen))
         return fail(QStringLiteral("needs all of --outer WxH --client-origin X,Y --popup-frame l,t,r,b --screen WxH"));
+    const bool helpCentred =
+        parser.isSet(mainFrameOption) || parser.isSet(helpFrameOption) || parser.isSet(helpScreenOption);
+    const auto mainFrame = numbers(parser.value(mainFrameOption), QStringLiteral(","), 4);
+    const auto helpFrame = numbers(parser.value(helpFrameOption), QStringLiteral(","), 4);
+    const auto helpScreen = numbers(parser.value(helpScreenOption), QStringLiteral("x"), 2);
+    if (helpCentred && (!mainFrame || !helpFrame || !helpScreen))
+        return fail(QStringLiteral("needs all of --main-frame x,y,w,h --help-frame l,t,r,b --help-screen WxH"));
     std::optional<QDir> images;
     if (parser.isSet(imagesOption)) {
         images = QDir(parser.value(imagesOption));
@@ -430,8 +450,23 @@ int main(int argc, char *argv[])
     // The main menu with the menus the circles added to it.
     const QJsonArray menus =
         form->Menu() ? menuJson(form->Menu()->Items())[QStringLiteral("items")].toArray() : QJsonArray();
+    QJsonObject windows = supporterWindows(form.get());
+    if (helpCentred && form->SetSup && form->SetSup->HelpForm) {
+        // The help window here was sized for this process's own screen: it has its designed size only where that
+        // screen is too small to scale it.
+        const QSize unscaled(1000, 1000);
+        if (ScaledHelpClientSize(unscaled, Screen::Size()) != unscaled)
+            return fail(QStringLiteral("the help window was scaled for this screen; run on a smaller one"));
+        const QRect main((*mainFrame)[0], (*mainFrame)[1], (*mainFrame)[2], (*mainFrame)[3]);
+        const QMargins frame((*helpFrame)[0], (*helpFrame)[1], (*helpFrame)[2], (*helpFrame)[3]);
+        const QSize client =
+            ScaledHelpClientSize(form->SetSup->HelpForm->size(), QSize((*helpScreen)[0], (*helpScreen)[1]));
+        QJsonObject help = windows[QStringLiteral("help")].toObject();
+        help.insert(QStringLiteral("client"), rectJson(CentredClientGeometry(main, client, frame)));
+        windows.insert(QStringLiteral("help"), help);
+    }
     QJsonObject report{
-        {QStringLiteral("components"), definition}, {QStringLiteral("windows"), supporterWindows(form.get())},
+        {QStringLiteral("components"), definition}, {QStringLiteral("windows"), windows},
         {QStringLiteral("menus"), menus},           {QStringLiteral("groups"), groups(circleList)},
         {QStringLiteral("board"), boardEntry},      {QStringLiteral("circles"), circles},
         {QStringLiteral("jumpers"), jumpers}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SetupSupporter.h"
+#include "controls/SetupSupporter.h"
 
 #include <QList>
 #include <QString>

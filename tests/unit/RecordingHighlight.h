@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoardHighlight.h"
-#include "Messages.h"
+#include "controls/BoardHighlight.h"
+#include "platform/Messages.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
 // The board image: centring at paint, the designed position, the picture rectangle and the opaque mark,
 // and the guided tour's start message.
-#include "Bitmap.h"
-#include "BoardHighlight.h"
-#include "BoardImage.h"
-#include "MainForm.h"
-#include "Picture.h"
+#include "platform/Bitmap.h"
+#include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "app/MainForm.h"
+#include "platform/Picture.h"
 #include "RecordingHighlight.h"
-#include "SetupCtrls.h"
+#include "controls/SetupCtrls.h"
 
 #include <QTest>
 

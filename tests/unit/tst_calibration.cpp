@@ -2,10 +2,10 @@
 // Cancel; the not-assigned box; the buttons put back to "Start"; the timer's period; errors of the host's
 // handlers; the end of the supporter. Ticks are delivered as the timer delivers them, through the hidden
 // window's message handler.
-#include "Application.h"
-#include "Button.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
 #include "HandlerErrors.h"
-#include "SetupSupporter.h"
+#include "controls/SetupSupporter.h"
 #include "TestWaits.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,19 +1,19 @@
 // The form-definition reader: the hub board's main window as loaded, and bad definitions rejected with
 // the line and the fault.
-#include "Application.h"
-#include "BoardHighlight.h"
-#include "BoardImage.h"
-#include "Font.h"
-#include "FormReader.h"
-#include "MainForm.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "Picture.h"
-#include "RadioButton.h"
-#include "Screen.h"
-#include "SetupCtrls.h"
-#include "ThreeJumper.h"
+#include "platform/Application.h"
+#include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "platform/Font.h"
+#include "platform/FormReader.h"
+#include "app/MainForm.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/Picture.h"
+#include "platform/RadioButton.h"
+#include "platform/Screen.h"
+#include "controls/SetupCtrls.h"
+#include "controls/ThreeJumper.h"
 
 #include <QAction>
 #include <QFile>
@@ -82,7 +82,7 @@ void exercise(TMainForm &form)
 class TPictureForm : public TForm
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("Picture.h")
+    Q_MOC_INCLUDE("platform/Picture.h")
     Q_PROPERTY(TPicture *Picture READ Picture)
 public:
     TPicture *Picture() const { return picture_; }

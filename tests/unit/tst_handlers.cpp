@@ -1,16 +1,16 @@
 // Every component a person clicks runs its OnClick handler as the event loop's own work and then emits Clicked:
 // the signal follows the handler, and whatever the handler raises reaches the exception report instead of
 // ending the program.
-#include "Application.h"
-#include "BoardHighlight.h"
-#include "Button.h"
-#include "Form.h"
+#include "platform/Application.h"
+#include "controls/BoardHighlight.h"
+#include "platform/Button.h"
+#include "platform/Form.h"
 #include "HandlerErrors.h"
-#include "MenuItem.h"
-#include "RadioButton.h"
-#include "SetupCtrls.h"
+#include "platform/MenuItem.h"
+#include "platform/RadioButton.h"
+#include "controls/SetupCtrls.h"
 #include "TestWaits.h"
-#include "ThreeJumper.h"
+#include "controls/ThreeJumper.h"
 
 #include <QAction>
 #include <QSignalSpy>

@@ -1,19 +1,19 @@
 // The installed-cards window of a host that lists its cards: the File menu's entry, the window's layout, the
 // card lines and the header they decide, and a host handler's error. The card count is planted in the driver
 // binding's reference, which stays as planted because no driver library is found here.
-#include "Application.h"
-#include "Form.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
 #include "HandlerErrors.h"
-#include "HelpForm.h"
-#include "LLPELKDRV.h"
-#include "Label.h"
-#include "MainMenu.h"
-#include "MenuItem.h"
-#include "Owner.h"
-#include "PCIForm.h"
-#include "Screen.h"
-#include "SetupCtrls.h"
-#include "SetupSupporter.h"
+#include "controls/HelpForm.h"
+#include "driver/LLPELKDRV.h"
+#include "platform/Label.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "controls/PCIForm.h"
+#include "platform/Screen.h"
+#include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
 #include "TestWaits.h"
 
 #include <QApplication>

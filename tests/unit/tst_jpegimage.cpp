@@ -1,5 +1,5 @@
-#include "JPEGImage.h"
-#include "Picture.h"
+#include "platform/JPEGImage.h"
+#include "platform/Picture.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // Menu items as a user sees and chooses them: a check mark only while an item is checked, and choosing an item
 // leaves its mark to the click handler, which reads Checked() to decide what the choice does.
-#include "MenuItem.h"
+#include "platform/MenuItem.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Owners and their components: name look-ups and the smallest free numbered name follow every change of a
 // component's name, owner or life.
-#include "Owner.h"
+#include "platform/Owner.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "RichText.h"
+#include "platform/RichText.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

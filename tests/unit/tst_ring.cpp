@@ -1,6 +1,6 @@
 // The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter; and the
 // bound on the size of a circle's ring bitmaps.
-#include "BoardHighlight.h"
+#include "controls/BoardHighlight.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // The three-pin jumper: the click cycle and the write rules, reading from a definition, the drawing's worked
 // figures, the background, the four orientations and when the control swaps its width and height.
-#include "Canvas.h"
-#include "Form.h"
-#include "FormReader.h"
-#include "SetupCtrls.h"
-#include "ThreeJumper.h"
+#include "platform/Canvas.h"
+#include "platform/Form.h"
+#include "platform/FormReader.h"
+#include "controls/SetupCtrls.h"
+#include "controls/ThreeJumper.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,0 +1,17 @@
+"""The program's layout tool (tests/tools/layout_report): what the program makes of its form definition and where it
+puts its windows, as JSON. The end-to-end tests and scripts/program-figures take every figure they expect from it."""
+
+from __future__ import annotations
+
+import json
+import os
+import subprocess
+from pathlib import Path
+
+
+def run_layout_tool(tool: Path, *args: str, timeout: float = 120) -> dict:
+    result = subprocess.run([str(tool), *args], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+                            capture_output=True, text=True, timeout=timeout)
+    if result.returncode != 0:
+        raise RuntimeError(f"{Path(tool).name} {' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
+    return json.loads(result.stdout)
