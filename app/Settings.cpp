@@ -4,17 +4,110 @@
 #include "controls/SetupCtrls.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 // Ours, unlike Qt's abort when it finds no display.
 constexpr int NoDisplayExitCode = 2;
+// A command line the program does not understand, as with Qt's own parser.
+constexpr int UsageExitCode = 1;
+
+// Qt's own options, which QApplication takes off the command line before the program sees it. They are listed only
+// so that they are not taken for unknown ones; the X-only aliases count, since X is where the program runs.
+struct QtOption
+{
+    const char *name;
+    bool takesValue;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"qmljsdebugger", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"geometry", true},
+    {"icon", true},
+    {"title", true},
+    {"reverse", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"testability", false},
+    {"widgetcount", false},
+};
+
+// Answers --help and --version, and refuses a command line it cannot read, before anything needs a display; empty
+// when the program is to start. Only an answer makes a (display-less) application object, for its name.
+std::optional<int> AnswerCommandLine(int &argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    // Read as Qt reads its own: -display and --display are the same option.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Explains how to set up the Portavo USB hub board.\n"
+                       "Qt's own options, such as -platform, -display and -style, are accepted as well."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help and exits."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays the version and exits."));
+    parser.addOption(help);
+    parser.addOption(version);
+    for (const QtOption &qtOption : QtOptions) {
+        QCommandLineOption option(QString::fromLatin1(qtOption.name));
+        if (qtOption.takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    QString error;
+    if (!parser.parse(arguments))
+        error = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    else if (!parser.isSet(help) && !parser.isSet(version))
+        return std::nullopt;
+
+    QCoreApplication application(argc, argv);
+    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.constData(), qPrintable(error),
+                     name.constData());
+        return UsageExitCode;
+    }
+    if (parser.isSet(help))
+        std::fputs(qPrintable(parser.helpText()), stdout);
+    else
+        std::printf("%s %s\n", name.constData(), qPrintable(QCoreApplication::applicationVersion()));
+    return EXIT_SUCCESS;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(SETTINGS_VERSION));
+    // The desktop entry, the AppStream metadata and the icons are installed under this id: the window system is
+    // told it, so that the desktop matches our windows to them.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SETTINGS_APP_ID));
+    if (const std::optional<int> exitCode = AnswerCommandLine(argc, argv))
+        return *exitCode;
+
     const QString displayProblem = TApplication::DisplayProblem(argc, argv);
     if (!displayProblem.isEmpty()) {
         std::fprintf(stderr, "no graphical display: %s\n", qPrintable(displayProblem));

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,10 +57,11 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         for (TBoardHighlight *circle : circles) {
-            for (int bitmap = 0; bitmap < 3; ++bitmap) {
+            const std::pair<float, bool> rings[] = {
+                {circle->RestStrength(), false}, {circle->HotStrength(), true}, {circle->WarmStrength(), false}};
+            for (const auto &[strength, hot] : rings) {
                 QImage image = background.copy(circle->geometry());
-                RenderRing(image, bitmap == 1 ? circle->HotStrength() : circle->RestStrength(), circle->RingColor(),
-                           bitmap == 1);
+                RenderRing(image, strength, circle->RingColor(), hot);
                 sink = sink + image.pixel(0, 0);
             }
         }

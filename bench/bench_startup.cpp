@@ -43,7 +43,9 @@ void endPhase()
     phases.push_back(sinceMain.nsecsElapsed() / 1e6);
 }
 
-// Reports once the watched widget has been painted where it will stay, then quits.
+// Reports when the watched widget is painted where it will stay, then quits. The moment is taken, and reported, as
+// the paint begins: reporting it later, from the event loop, would also count whatever the loop runs first (the
+// program's idle work, say), which comes after the first paint.
 class FirstPaintProbe : public QObject
 {
 public:
@@ -55,21 +57,19 @@ public:
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (object == watched_ && event->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, [this] {
-                if (!done_ && settled_()) {
-                    done_ = true;
-                    rusage usage{};
-                    getrusage(RUSAGE_SELF, &usage);
-                    phases.push_back(sinceMain.nsecsElapsed() / 1e6);
-                    std::printf("painted %ld", usage.ru_maxrss);
-                    for (double phase : phases)
-                        std::printf(" %.2f", phase);
-                    std::printf("\n");
-                    std::fflush(stdout);
-                    QCoreApplication::quit();
-                }
-            });
+        if (object == watched_ && event->type() == QEvent::Paint && !done_ && settled_()) {
+            done_ = true;
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            phases.push_back(sinceMain.nsecsElapsed() / 1e6);
+            // Said at once, for the parent's clock too.
+            std::printf("painted %ld", usage.ru_maxrss);
+            for (double phase : phases)
+                std::printf(" %.2f", phase);
+            std::printf("\n");
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
         return false;
     }
 

@@ -1,5 +1,6 @@
 #include "controls/BoardHighlight.h"
 
+#include "controls/Accessible.h"
 #include "controls/BoardImage.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
@@ -11,8 +12,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <cmath>
 
 namespace {
 
@@ -51,58 +50,7 @@ QList<QWidget *> childControls(const QWidget *parent)
     return controls;
 }
 
-// Halves go to the even neighbour in the default rounding mode.
-quint8 roundChannel(float value)
-{
-    return quint8(std::nearbyint(value));
-}
-
 } // namespace
-
-void RenderRing(QImage &image, float strength, TColor ringColor, bool hot)
-{
-    const int maxX = image.width() - 1;
-    const int maxY = image.height() - 1;
-    if (maxX < 1 || maxY < 1)
-        return;
-    const float stepX = 2.0f / float(maxX);
-    const float stepY = 2.0f / float(maxY);
-    const float ringRed = float(ringColor.Value & 0xFF);
-    const float ringGreen = float((ringColor.Value >> 8) & 0xFF);
-    const float ringBlue = float((ringColor.Value >> 16) & 0xFF);
-    for (int row = 0; row <= maxY; ++row) {
-        auto *pixels = reinterpret_cast<quint8 *>(image.scanLine(row));
-        const float y = float(row) * stepY - 1.0f;
-        for (int column = 0; column <= maxX; ++column) {
-            const float x = float(column) * stepX - 1.0f;
-            const float d = x * x + y * y;
-            if (d >= 1.0f)
-                continue;
-            quint8 *pixel = pixels + 4 * column; // blue, green, red, fourth
-            float baseBlue = pixel[0], baseGreen = pixel[1], baseRed = pixel[2];
-            float t = 0.16f;
-            if (d >= 0.5929f) {
-                t = 1.0f - std::fabs(std::sqrt(d) - 0.875f) * 8.0f;
-                if (hot) {
-                    t = 2.0f * t;
-                    if (t > 1.0f) {
-                        baseBlue = baseGreen = baseRed = 255.0f;
-                        pixel[3] = 0;
-                        t = 2.0f - t;
-                    }
-                }
-            }
-            const float a = t * strength;
-            const float b = 1.0f - a;
-            const float blue = b * baseBlue;
-            const float green = b * baseGreen;
-            const float red = b * baseRed;
-            pixel[0] = roundChannel(blue + a * ringBlue);
-            pixel[1] = roundChannel(green + a * ringGreen);
-            pixel[2] = roundChannel(red + a * ringRed);
-        }
-    }
-}
 
 QString StripAmpersands(const QString &text)
 {
@@ -131,6 +79,7 @@ TBoardHighlight::TBoardHighlight(QObject *owner) : TControl(nullptr)
         Owner::SetOwner(this, owner);
     SetBounds(x(), y(), 65, 65);
     SetHighlightType(htSettings);
+    InstallAccessibleControls();
 }
 
 TBoardHighlight::~TBoardHighlight() = default;
@@ -453,10 +402,14 @@ void TBoardHighlight::StepTour(int direction)
     TMenuItem *typeMenu = item->Parent();
     const int count = typeMenu->Count();
     TMenuItem *neighbour = typeMenu->Item((typeMenu->IndexOf(item) + direction + count) % count);
+    const QPointer<TMenuItem> stop = neighbour;
     const TNotifyEvent action = neighbour->OnClick();
     ClosePopup();
-    if (RaiseNotifyEvent(action, this))
+    if (RaiseNotifyEvent(action, this)) {
+        if (ParentIsBoardImage())
+            static_cast<TBoardImage *>(parentWidget())->MarkTourStop(stop);
         emit TourStep(direction < 0 ? tsPrevious : tsNext);
+    }
 }
 
 QString TBoardHighlight::TypeMenuCaption(THighlightType type)

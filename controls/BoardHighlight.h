@@ -2,6 +2,7 @@
 
 #include "platform/Control.h"
 #include "controls/RadioPanel.h"
+#include "controls/Ring.h"
 
 #include <QImage>
 #include <QPointer>
@@ -9,12 +10,6 @@
 #include "platform/MainMenu.h"
 class TMenuItem;
 class TPopupForm;
-
-// The ring: pixels of 'image' inside the ellipse that fills it are blended toward the ring colour, at
-// strength S scaled by the ring's profile; the hot variant has a white core on the ring's middle radius.
-// Computed in single precision with halves rounded to even, so the result is the same on every machine.
-// An image narrower or lower than 2 pixels is left as it is.
-void RenderRing(QImage &image, float strength, TColor ringColor, bool hot);
 
 // The ring bitmaps cover at most this many pixels each way: wider than any screen shows a circle whole, and
 // four bitmaps (the background and three rings) of at most 64 MiB each. A larger circle (stretched by Align) has

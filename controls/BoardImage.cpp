@@ -1,12 +1,45 @@
 #include "controls/BoardImage.h"
 
+#include "controls/Accessible.h"
 #include "controls/BoardHighlight.h"
+#include "controls/PopupForm.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
 #include "platform/Owner.h"
 #include "platform/Picture.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <tuple>
+
+namespace {
+
+// The circles that act as one with this one: its group, or the circle alone when it is in none.
+QList<TBoardHighlight *> membersOf(TBoardHighlight *circle)
+{
+    QList<TBoardHighlight *> members = circle->Group();
+    return members.isEmpty() ? QList<TBoardHighlight *>{circle} : members;
+}
+
+// One popup serves a group, built by whichever member was entered first.
+TPopupForm *groupPopup(TBoardHighlight *circle)
+{
+    for (TBoardHighlight *member : membersOf(circle))
+        if (TPopupForm *popup = member->Popup())
+            return popup;
+    return nullptr;
+}
+
+} // namespace
 
 TBoardImage::TBoardImage(QObject *owner) : TControl(nullptr), picture_(new TPicture(this))
 {
@@ -18,6 +51,9 @@ TBoardImage::TBoardImage(QObject *owner) : TControl(nullptr), picture_(new TPict
     setPalette(background);
     setAutoFillBackground(true);
     SetBounds(x(), y(), 105, 105);
+    // Tab reaches it once its window is active (changeEvent); a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::NoFocus);
+    InstallAccessibleControls();
 }
 
 TBoardImage::~TBoardImage() = default;
@@ -147,6 +183,186 @@ void TBoardImage::Paint()
         QPainter painter(this);
         graphic->Draw(painter, PictureRect());
     }
+    paintFocusFrames();
+}
+
+// Around each circle, on the board's own pixels only: the circles lie above the board, so no ring changes, not
+// even where a frame passes beneath another circle. White under black dots shows on any photograph.
+void TBoardImage::paintFocusFrames()
+{
+    const QList<QRect> frames = FocusFrames();
+    if (frames.isEmpty())
+        return;
+    QPainter painter(this);
+    for (const QRect &frame : frames) {
+        // A rectangle's outline runs along its left and top edges and one past its right and bottom ones.
+        painter.setPen(QPen(Qt::white, 1));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(frame.adjusted(1, 1, -2, -2));
+    }
+}
+
+QList<TBoardHighlight *> TBoardImage::WalkStops() const
+{
+    struct Stop
+    {
+        TBoardHighlight *circle;
+        std::tuple<int, int, int, int> order; // menu, item; then top, left for a group without an item
+    };
+    QList<Stop> stops;
+    for (QObject *child : children()) {
+        auto *circle = qobject_cast<TBoardHighlight *>(child);
+        if (!circle || circle->isHidden())
+            continue;
+        if (std::any_of(stops.cbegin(), stops.cend(),
+                        [&](const Stop &stop) { return stop.circle->InGroupWith(circle); }))
+            continue;
+        Stop stop{circle, {INT_MAX, INT_MAX, circle->y(), circle->x()}};
+        if (const TMenuItem *item = circle->TitleItem()) {
+            const TMenuItem *menu = item->Parent();
+            const TMenuItem *bar = menu ? menu->Parent() : nullptr;
+            if (bar)
+                stop.order = {bar->IndexOf(menu), menu->IndexOf(item), 0, 0};
+        }
+        stops.append(stop);
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.order < b.order; });
+    QList<TBoardHighlight *> circles;
+    for (const Stop &stop : std::as_const(stops))
+        circles.append(stop.circle);
+    return circles;
+}
+
+bool TBoardImage::WalksOn(const TBoardHighlight *circle) const
+{
+    return walked_ && circle && (circle == walked_ || walked_->InGroupWith(circle));
+}
+
+void TBoardImage::Walk(int direction)
+{
+    const QList<TBoardHighlight *> stops = WalkStops();
+    if (stops.isEmpty())
+        return;
+    const qsizetype count = stops.size();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < count && at < 0; ++i)
+        if (WalksOn(stops[i]))
+            at = i;
+    const qsizetype next = at < 0 ? (direction > 0 ? 0 : count - 1) : ((at + direction) % count + count) % count;
+    leaveWalkedGroup();
+    walked_ = stops[next];
+    update();
+    {
+        TPopupForm::TQuietShow quiet;
+        walkEntered_ = true;
+        SendMessage(walked_, CM_MOUSEENTER, 0, 0);
+    }
+    if (walked_ && hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent focus(walked_.data(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void TBoardImage::leaveWalkedGroup()
+{
+    if (!walked_ || !walkEntered_)
+        return;
+    walkEntered_ = false;
+    TPopupForm *popup = groupPopup(walked_);
+    if (popup && popup->isVisible() && !(popup->OwnerCircle() && popup->OwnerCircle()->Pinned()))
+        popup->close();
+}
+
+QList<QRect> TBoardImage::FocusFrames() const
+{
+    QList<QRect> frames;
+    if (!walked_ || !hasFocus())
+        return frames;
+    for (TBoardHighlight *member : membersOf(walked_))
+        if (!member->isHidden())
+            frames.append(member->geometry().adjusted(-2, -2, 2, 2));
+    return frames;
+}
+
+void TBoardImage::TakeKeyboardFocus()
+{
+    if (!isVisible())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    window()->activateWindow();
+}
+
+void TBoardImage::keyPressEvent(QKeyEvent *event)
+{
+    const auto onWalk = [&](const std::function<void()> &action) {
+        TApplication::RunHandler(action);
+        event->accept();
+    };
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        onWalk([this] { Walk(1); });
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        onWalk([this] { Walk(-1); });
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (walked_) {
+            onWalk([this] { walked_->Click(); });
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (TPopupForm *popup = walked_ ? groupPopup(walked_) : nullptr; popup && popup->isVisible()) {
+            onWalk([popup] { popup->close(); });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TControl::keyPressEvent(event);
+}
+
+// The board takes the keyboard when asked (Tab, Esc in a popup, a program), never by itself: a window coming to
+// the front gives the keyboard to its first tab stop, which would otherwise be the board, and asking for the
+// keyboard asks for the window's activation again, after whatever window was activated meanwhile. So it is no tab
+// stop while its window is inactive, unless it has the keyboard there, and becomes one once its window is active.
+bool TBoardImage::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow())
+                setFocusPolicy(Qt::TabFocus);
+        });
+    else if (event->type() == QEvent::WindowDeactivate && window()->focusWidget() != this)
+        setFocusPolicy(Qt::NoFocus);
+    return TControl::event(event);
+}
+
+// The whole board is repainted on a focus change only when a frame comes or goes.
+void TBoardImage::focusInEvent(QFocusEvent *)
+{
+    if (walked_)
+        update();
+}
+
+void TBoardImage::focusOutEvent(QFocusEvent *event)
+{
+    if (walked_)
+        update();
+    // The keyboard going elsewhere is the walk's pointer leaving, unless a menu opened over the board or the group's
+    // own popup took it.
+    if (event->reason() == Qt::PopupFocusReason || !walked_ || !walkEntered_)
+        return;
+    TPopupForm *popup = groupPopup(walked_);
+    if (popup && QApplication::activeWindow() == popup)
+        return;
+    TApplication::RunHandler([this] { leaveWalkedGroup(); });
 }
 
 void TBoardImage::Dispatch(TMessage &message)
@@ -164,5 +380,27 @@ void TBoardImage::WMStartTour(TMessage &message)
     first_->MouseEnter(message);
     first_->Click();
     first_->MouseLeave(message);
+    if (first_)
+        MarkTourStop(first_->TitleItem());
     emit TourStarted();
+}
+
+// Counted from the tour's first stop, the board's First circle, in the order Next goes.
+void TBoardImage::MarkTourStop(const TMenuItem *item)
+{
+    const TMenuItem *firstItem = first_ ? first_->TitleItem() : nullptr;
+    const TMenuItem *menu = firstItem ? firstItem->Parent() : nullptr;
+    if (!item || !menu || item->Parent() != menu)
+        return;
+    const int count = menu->Count();
+    const int step = (menu->IndexOf(item) - menu->IndexOf(firstItem) + count) % count + 1;
+    for (QObject *child : children()) {
+        auto *circle = qobject_cast<TBoardHighlight *>(child);
+        if (!circle || circle->TitleItem() != item)
+            continue;
+        if (TPopupForm *popup = groupPopup(circle); popup && popup->isVisible()) {
+            popup->ShowTourProgress(step, count);
+            return;
+        }
+    }
 }

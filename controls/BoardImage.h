@@ -6,11 +6,17 @@
 
 #include <QPointer>
 
+class TMenuItem;
 class TPicture;
 
 // The board photograph on the main window. It keeps itself at the picture's size, centres itself in its
 // parent at every paint, remembers where the form definition put it, carries the highlight circles as
 // children and starts the guided tour on WM_STARTTOUR.
+//
+// Tab reaches it, and with the keyboard its circles are walked: the arrow keys go from highlight group to group
+// in the order of the generated menus (Right and Down on, Left and Up back, wrapping) and show each as a pointer
+// entering it would, its popup shown but not activated; Enter or Space clicks the group, Esc closes its popup.
+// While the board has the keyboard, a dotted frame around each circle of the walk's group shows where it is.
 class TBoardImage : public TControl
 {
     Q_OBJECT
@@ -65,6 +71,22 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void Dispatch(TMessage &message) override;
 
+    // One circle of each group the walk stops at, in the walk's order: the groups of the generated menus' items
+    // menu by menu, then any other group of shown circles from the top left.
+    QList<TBoardHighlight *> WalkStops() const;
+    // A circle of the group the walk is on; nullptr before the first arrow key.
+    TBoardHighlight *WalkedCircle() const { return walked_; }
+    bool WalksOn(const TBoardHighlight *circle) const;
+    // Leaves the walk's group and enters the next (direction 1) or the one before (-1).
+    void Walk(int direction);
+    // What the focus indicator covers, one rectangle around each circle of the walk's group; empty while the board
+    // does not have the keyboard.
+    QList<QRect> FocusFrames() const;
+    // Gives the keyboard back to the board and activates its window.
+    void TakeKeyboardFocus();
+    // Shows in the popup of the item's group how far the tour has come, when the item is on the tour's menu.
+    void MarkTourStop(const TMenuItem *item);
+
 signals:
     // Right after WM_STARTTOUR has taken the first circle through its entry, click and leave.
     void TourStarted();
@@ -73,13 +95,23 @@ protected:
     // Capture, centre, draw: the whole paint.
     virtual void Paint();
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void WMStartTour(TMessage &message);
+    // What a pointer leaving the group does: its popup closes unless it is kept.
+    void leaveWalkedGroup();
+    void paintFocusFrames();
 
     TPicture *picture_;
     QPointer<TBoardHighlight> first_;
     QPointer<TMainMenu> menu_;
+    QPointer<TBoardHighlight> walked_;
+    // Set while the walk's group is shown as entered by the walk, until the walk leaves it.
+    bool walkEntered_ = false;
     bool stretch_ = false;
     bool center_ = false;
     bool transparent_ = false;

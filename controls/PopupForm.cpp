@@ -8,12 +8,15 @@
 #include "platform/Screen.h"
 #include "platform/WindowFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -122,6 +125,12 @@ QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QSiz
     return QRect(corner + QPoint(frame.left(), frame.top()), client);
 }
 
+QString PopupText(const TBoardHighlight *circle)
+{
+    const TRadioPanel *panel = circle ? circle->RadioPanel() : nullptr;
+    return panel ? panel->Lines().join(u'\n') : QString();
+}
+
 TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
 {
     auto *popup = new TPopupForm(circle);
@@ -169,8 +178,12 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     } else {
         popup->focusTarget_ = popup->doneButton_;
     }
-    popup->show();
-    popup->FocusPopup();
+    if (quietShows_ > 0) {
+        popup->showQuietly();
+    } else {
+        popup->show();
+        popup->FocusPopup();
+    }
     emit popup->PopupShown();
     return popup;
 }
@@ -185,6 +198,10 @@ void TPopupForm::placeControls(int memoHeight)
     status_->setObjectName(QStringLiteral("PopupStatus"));
     status_->setGeometry(layout.status);
     AnchorChild(status_, akLeft | akRight | akBottom);
+    tourProgress_ = new QLabel(status_);
+    tourProgress_->setObjectName(QStringLiteral("TourProgress"));
+    status_->addWidget(tourProgress_);
+    tourProgress_->hide();
 
     const auto button = [&](const char *name, const QString &text, const QRect &box, TAnchors anchors,
                             void (TBoardHighlight::*step)()) {
@@ -213,7 +230,7 @@ void TPopupForm::placeControls(int memoHeight)
     memo_->setGeometry(layout.memo);
     AnchorChild(memo_, akLeft | akTop | akRight | akBottom);
     if (ownerCircle_ && ownerCircle_->RadioPanel())
-        memo_->setPlainText(ownerCircle_->RadioPanel()->Lines().join(u'\n'));
+        memo_->setPlainText(PopupText(ownerCircle_));
 }
 
 QRect TPopupForm::wantedGeometry(const QMargins &frame) const
@@ -283,18 +300,50 @@ void TPopupForm::ShowAgain()
     if (isHidden() && lastGeometry_)
         setGeometry(*lastGeometry_);
     showingAgain_ = isHidden();
-    show();
-    raise();
-    FocusPopup();
+    if (quietShows_ > 0) {
+        showQuietly();
+    } else {
+        show();
+        raise();
+        FocusPopup();
+    }
     emit PopupShown();
 }
 
 void TPopupForm::FocusPopup()
 {
+    quietReturn_ = nullptr;
     raise();
     activateWindow();
     if (focusTarget_)
         focusTarget_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// The window system reads the wish from the window when it maps it: the window is told it for this showing only.
+void TPopupForm::showQuietly()
+{
+    static const char *const withoutActivating = "_q_showWithoutActivating";
+    quietReturn_ = QApplication::activeWindow();
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    winId();
+    windowHandle()->setProperty(withoutActivating, true);
+    show();
+    raise();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    windowHandle()->setProperty(withoutActivating, QVariant());
+}
+
+void TPopupForm::ShowTourProgress(int step, int count)
+{
+    if (!tourProgress_)
+        return;
+    tourProgress_->setText(QStringLiteral("Step %1 of %2").arg(step).arg(count));
+    tourProgress_->show();
+}
+
+QString TPopupForm::TourProgress() const
+{
+    return tourProgress_ && !tourProgress_->isHidden() ? tourProgress_->text() : QString();
 }
 
 void TPopupForm::Dispatch(TMessage &message)
@@ -308,6 +357,13 @@ void TPopupForm::Dispatch(TMessage &message)
         else
             RaiseNotifyEvent(onDeactivate_, this);
         message.Result = 0;
+        // Shown without the keyboard and activated by no click of the user's, as the pointer is elsewhere: the
+        // keyboard goes back where it was.
+        if (active && quietReturn_ && !OuterGeometryOf(this).contains(Screen::CursorPos()))
+            QTimer::singleShot(0, quietReturn_, [window = quietReturn_] {
+                if (window)
+                    window->activateWindow();
+            });
         return;
     }
     if (message.Msg == CM_MOUSELEAVE && closeOnLeave_ && !OuterGeometryOf(this).contains(Screen::CursorPos())) {
@@ -331,9 +387,12 @@ bool TPopupForm::event(QEvent *event)
             QTimer::singleShot(0, this, [this] { holdFirstGeometry(); });
         break;
     case QEvent::KeyPress:
-        // Esc closes the popup, as Done does.
+        // Esc closes the popup, as Done does, and the keyboard goes back to the board the circle is on.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             close();
+            if (ownerCircle_ && ownerCircle_->parentWidget() &&
+                ownerCircle_->parentWidget()->metaObject() == &TBoardImage::staticMetaObject)
+                static_cast<TBoardImage *>(ownerCircle_->parentWidget())->TakeKeyboardFocus();
             return true;
         }
         break;
@@ -346,6 +405,9 @@ bool TPopupForm::event(QEvent *event)
 void TPopupForm::hideEvent(QHideEvent *event)
 {
     pointerWatch_.stop();
+    quietReturn_ = nullptr;
+    if (tourProgress_)
+        tourProgress_->hide();
     // Before the window manager has framed it, the window's geometry may be one of its passing reports.
     if (frameKnown_)
         lastGeometry_ = geometry();

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -38,6 +39,9 @@ QPoint PopupPlacement(const TBoardHighlight *circle);
 // corner at frameCorner, moved left or up to end at the screen's far edges, and never past its near ones.
 QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QSize screen);
 
+// The text the circle's popup shows in its memo: its info panel's lines, empty without a panel.
+QString PopupText(const TBoardHighlight *circle);
+
 // A highlight group's popup: a stay-on-top tool window with the group's info panel, its text in a memo,
 // Previous, Next and Done buttons for the tour, and a status bar. Built once, hidden when closed.
 class TPopupForm : public TForm
@@ -49,6 +53,17 @@ public:
 
     // Builds and shows the popup for the circle, which owns it.
     static TPopupForm *Build(TBoardHighlight *circle);
+
+    // While one lives, popups are shown without being activated, and the keyboard stays where it is: the board's
+    // keyboard walk shows a group's popup as a pointer's entry does, and goes on from the board.
+    class TQuietShow
+    {
+    public:
+        TQuietShow() { ++quietShows_; }
+        ~TQuietShow() { --quietShows_; }
+        TQuietShow(const TQuietShow &) = delete;
+        TQuietShow &operator=(const TQuietShow &) = delete;
+    };
 
     TBoardHighlight *OwnerCircle() const { return ownerCircle_; }
     bool CloseOnLeave() const { return closeOnLeave_; }
@@ -62,6 +77,11 @@ public:
     void ShowAgain();
     // Gives the popup the input focus, which makes it the active window.
     void FocusPopup();
+
+    // The status bar's word on where the guided tour is ("Step 2 of 7"), an accessible label shown only while the
+    // popup is a stop the tour reached; hiding the popup clears it.
+    void ShowTourProgress(int step, int count);
+    QString TourProgress() const;
 
     void Dispatch(TMessage &message) override;
 
@@ -83,6 +103,10 @@ private:
     // Where the window belongs for a frame of that size, by the placement rule and on the screen.
     QRect wantedGeometry(const QMargins &frame) const;
     void holdFirstGeometry();
+    // Shows the window without activating it.
+    void showQuietly();
+
+    static inline int quietShows_ = 0;
 
     QPointer<TBoardHighlight> ownerCircle_;
     bool closeOnLeave_ = false;
@@ -91,9 +115,13 @@ private:
     QTimer pointerWatch_;
     int tag_ = 0;
     QStatusBar *status_ = nullptr;
+    QLabel *tourProgress_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
     QPushButton *doneButton_ = nullptr;
     QPointer<QWidget> focusTarget_;
+    // While shown without being activated: the window that had the keyboard then, which gets it back when the
+    // window system activates the popup all the same (some activate every window they map).
+    QPointer<QWidget> quietReturn_;
     TNotifyEvent onActivate_;
     TNotifyEvent onDeactivate_;
     // What the size and place were computed from, so that they can be made exact once the window manager has

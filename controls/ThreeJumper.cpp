@@ -1,8 +1,10 @@
 #include "controls/ThreeJumper.h"
 
+#include "controls/Accessible.h"
 #include "platform/Owner.h"
 #include "controls/RadioPanel.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +23,7 @@ TThreeJumper::TThreeJumper(QObject *owner) : TControl(nullptr)
     if (owner)
         Owner::SetOwner(this, owner);
     SetBounds(x(), y(), 43, 18);
+    InstallAccessibleControls();
 }
 
 TThreeJumper::~TThreeJumper() = default;
@@ -31,6 +34,11 @@ void TThreeJumper::SetJumperState(TJumperState value)
         return;
     jumperState_ = value;
     update();
+    // A screen reader hears where the cap went: its description says so.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent moved(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&moved);
+    }
     emit JumperStateChanged(value);
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -77,6 +78,20 @@ std::optional<bool> canConnect(const QByteArray &display)
 }
 #endif
 
+// The queue has not run empty while a shown window still waits to be painted: the window system asks for the first
+// paint of a window (exposes it) a moment after it is shown. A minimised window is not painted, and one the window
+// system leaves unexposed (on another workspace, say) stops holding the idle hook back after this long.
+constexpr int IdlePaintWaitMs = 1000;
+
+bool awaitingFirstPaint()
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget *window) {
+        return window->isVisible() && !window->isMinimized() && window->windowHandle() &&
+               !window->windowHandle()->isExposed();
+    });
+}
+
 } // namespace
 
 TApplication *TApplication::Instance()
@@ -90,6 +105,8 @@ TApplication::TApplication() : idleTimer_(new QTimer(this))
     // A zero-interval timer fires whenever the event queue has run empty.
     idleTimer_->setInterval(0);
     connect(idleTimer_, &QTimer::timeout, this, [this] {
+        if (onIdle_ && awaitingFirstPaint() && !idleWait_.hasExpired(IdlePaintWaitMs))
+            return;
         if (onIdle_) {
             IdleHandler handler = onIdle_; // the handler may replace itself
             RunHandler(handler);
@@ -121,10 +138,12 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
 void TApplication::SetOnIdle(IdleHandler handler)
 {
     onIdle_ = std::move(handler);
-    if (onIdle_)
+    if (onIdle_) {
+        idleWait_.start();
         idleTimer_->start();
-    else
+    } else {
         idleTimer_->stop();
+    }
 }
 
 void TApplication::HandleException(const std::exception &error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -59,4 +60,6 @@ private:
 
     IdleHandler onIdle_;
     QTimer *idleTimer_;
+    // Since the idle hook was set: how long it has waited for shown windows to be painted.
+    QElapsedTimer idleWait_;
 };

@@ -10,6 +10,7 @@ from __future__ import annotations
 import os
 import shutil
 import subprocess
+import warnings
 from pathlib import Path
 from typing import Iterator, Optional
 
@@ -185,6 +186,37 @@ def role(node) -> Optional[str]:
         return node.get_role_name()
     except Exception:
         return None
+
+
+def description(node) -> Optional[str]:
+    try:
+        return node.get_description()
+    except Exception:
+        return None
+
+
+def actions(node) -> list[str]:
+    """The names of the actions the control offers, as a screen reader lists them."""
+    from gi.repository import Atspi
+    try:
+        # The library's newer call for an action's name would be get_name, which the accessible's own name hides in
+        # the Python binding; the older one it marks deprecated is the one there is.
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            return [Atspi.Action.get_action_name(node, i) for i in range(node.get_n_actions())]
+    except Exception:
+        return []
+
+
+def do_action(node, action_name: str) -> bool:
+    """Asks the control to do the action named so, as a screen reader does; False when it has none of that name."""
+    names = actions(node)
+    if action_name not in names:
+        return False
+    try:
+        return bool(node.do_action(names.index(action_name)))
+    except Exception:
+        return False
 
 
 def _has(node, state) -> bool:

@@ -1,9 +1,12 @@
 // The program started where it cannot open a window: it says why in one line on the standard error stream and
 // exits with its own code, where Qt would abort and blame the installation. Platforms other than X are Qt's
-// to judge. Runs the real program, whose path the build passes in.
+// to judge. Its help and version need no display at all, and a command line it cannot read is refused before the
+// display is looked for. Runs the real program, whose path the build passes in.
 #include "TestWaits.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -11,12 +14,14 @@
 namespace {
 
 constexpr int NoDisplayExitCode = 2;
+constexpr int UsageExitCode = 1;
 
 struct Run
 {
     QProcess::ExitStatus status;
     int code;
     QString errors;
+    QString output;
 };
 
 // The test's own environment without any display or platform choice, then the given NAME=value settings.
@@ -38,9 +43,16 @@ Run runProgram(const QStringList &settings, const QStringList &arguments)
     if (!program.waitForFinished(WaitBoundMs)) {
         program.kill();
         program.waitForFinished(WaitBoundMs);
-        return {QProcess::CrashExit, -1, QStringLiteral("still running")};
+        return {QProcess::CrashExit, -1, QStringLiteral("still running"), {}};
     }
-    return {program.exitStatus(), program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+    return {program.exitStatus(), program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError()),
+            QString::fromLocal8Bit(program.readAllStandardOutput())};
+}
+
+// The name the program goes by in what it prints: its file's.
+QString programName()
+{
+    return QFileInfo(QStringLiteral(SETTINGS_BINARY)).fileName();
 }
 
 } // namespace
@@ -97,6 +109,63 @@ private slots:
         QVERIFY2(!run.errors.contains(QStringLiteral("no graphical display")), qPrintable(run.errors));
         QVERIFY2(run.errors.contains(QStringLiteral("platform plugin")), qPrintable(run.errors));
         QVERIFY(run.status != QProcess::NormalExit || run.code != NoDisplayExitCode);
+    }
+
+    void answersWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("answer"); // a pattern for the whole of the standard output
+        const QString usage = QStringLiteral("Usage: \\S*%1 \\[options\\]\n.*\n  -v, --version .*")
+                                  .arg(QRegularExpression::escape(programName()));
+        const QString version = QRegularExpression::escape(programName() + u' ' + QStringLiteral(SETTINGS_VERSION));
+        QTest::newRow("--help") << QStringList{"--help"} << usage;
+        QTest::newRow("-h") << QStringList{"-h"} << usage;
+        QTest::newRow("--version") << QStringList{"--version"} << version + u'\n';
+        QTest::newRow("-v") << QStringList{"-v"} << version + u'\n';
+        // Qt's own options, with their values, are no unknown options.
+        QTest::newRow("after Qt's options")
+            << QStringList{"-platform", "xcb", "--display", ":9999", "-style=Fusion", "-reverse", "--version"}
+            << version + u'\n';
+    }
+
+    void answersWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, answer);
+        const Run run = runProgram({}, arguments);
+        QCOMPARE(run.errors, QString());
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(answer),
+                                    QRegularExpression::DotMatchesEverythingOption)
+                     .match(run.output)
+                     .hasMatch(),
+                 qPrintable(run.output));
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.code, 0);
+    }
+
+    void refusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "Unknown option 'frobnicate'.";
+        QTest::newRow("unknown single-dash option") << QStringList{"-frobnicate"} << "Unknown option 'frobnicate'.";
+        QTest::newRow("unknown option after help")
+            << QStringList{"--help", "--frobnicate"} << "Unknown option 'frobnicate'.";
+        QTest::newRow("Qt's option without its value") << QStringList{"-display"} << "Missing value after '-display'.";
+        QTest::newRow("an argument") << QStringList{"board.form"} << "Unexpected argument 'board.form'.";
+    }
+
+    // Refused before the display is looked for: the one thing wrong is said, and nothing else.
+    void refusesWhatItCannotRead()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        const Run run = runProgram({}, arguments);
+        QCOMPARE(run.errors,
+                 QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(programName(), reason));
+        QCOMPARE(run.output, QString());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.code, UsageExitCode);
     }
 };
 

@@ -1,9 +1,19 @@
-// The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter; and the
-// bound on the size of a circle's ring bitmaps.
+// The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter; the ring the
+// same to the byte as its plain one-pixel-at-a-time form, on the hub board and over a table of sizes and inks; and
+// the bound on the size of a circle's ring bitmaps.
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "controls/SetupCtrls.h"
+#include "platform/Picture.h"
 
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QWidget>
+
+#include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -19,6 +29,79 @@ QList<int> bgr(const QImage &image, int x, int y)
 {
     const auto *pixel = reinterpret_cast<const uchar *>(image.constScanLine(y)) + 4 * x;
     return {pixel[0], pixel[1], pixel[2]};
+}
+
+// The ring one pixel at a time, as it was first written: RenderRing must give the same bytes.
+void RenderRingReference(QImage &image, float strength, TColor ringColor, bool hot)
+{
+    const int maxX = image.width() - 1;
+    const int maxY = image.height() - 1;
+    if (maxX < 1 || maxY < 1)
+        return;
+    const float stepX = 2.0f / float(maxX);
+    const float stepY = 2.0f / float(maxY);
+    const float ringRed = float(ringColor.Value & 0xFF);
+    const float ringGreen = float((ringColor.Value >> 8) & 0xFF);
+    const float ringBlue = float((ringColor.Value >> 16) & 0xFF);
+    const auto roundChannel = [](float value) { return quint8(std::nearbyint(value)); };
+    for (int row = 0; row <= maxY; ++row) {
+        auto *pixels = reinterpret_cast<quint8 *>(image.scanLine(row));
+        const float y = float(row) * stepY - 1.0f;
+        for (int column = 0; column <= maxX; ++column) {
+            const float x = float(column) * stepX - 1.0f;
+            const float d = x * x + y * y;
+            if (d >= 1.0f)
+                continue;
+            quint8 *pixel = pixels + 4 * column; // blue, green, red, fourth
+            float baseBlue = pixel[0], baseGreen = pixel[1], baseRed = pixel[2];
+            float t = 0.16f;
+            if (d >= 0.5929f) {
+                t = 1.0f - std::fabs(std::sqrt(d) - 0.875f) * 8.0f;
+                if (hot) {
+                    t = 2.0f * t;
+                    if (t > 1.0f) {
+                        baseBlue = baseGreen = baseRed = 255.0f;
+                        pixel[3] = 0;
+                        t = 2.0f - t;
+                    }
+                }
+            }
+            const float a = t * strength;
+            const float b = 1.0f - a;
+            const float blue = b * baseBlue;
+            const float green = b * baseGreen;
+            const float red = b * baseRed;
+            pixel[0] = roundChannel(blue + a * ringBlue);
+            pixel[1] = roundChannel(green + a * ringGreen);
+            pixel[2] = roundChannel(red + a * ringRed);
+        }
+    }
+}
+
+// Pixels of random values in all four bytes: the blend meets many roundings, and the fourth byte must be kept.
+QImage noise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator generator(quint32(size.width() * 8191 + size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        generator.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), size.width());
+    return image;
+}
+
+// The first pixel whose four bytes differ, or (-1, -1). QImage's own comparison passes over the fourth byte of
+// RGB32, which the hot ring's core clears.
+QPoint firstDifference(const QImage &image, const QImage &expected)
+{
+    if (image.size() != expected.size())
+        return {-2, -2};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        const auto *expectedLine = reinterpret_cast<const quint32 *>(expected.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != expectedLine[x])
+                return {x, y};
+    }
+    return {-1, -1};
 }
 
 } // namespace
@@ -58,6 +141,74 @@ private slots:
         QImage image = grey(65, 65);
         RenderRing(image, strength, TColor{ringColor}, hot);
         QCOMPARE(bgr(image, column, 32), expected);
+    }
+
+    void sameAsThePlainForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<float>("strength");
+        QTest::addColumn<quint32>("ringColor");
+        QTest::addColumn<bool>("hot");
+        // The least circles, odd and even sides, sizes of the hub board and twice them, one nearly as large as
+        // all profiles kept together (it pushes the others out), one wide and low, and one larger than can be kept,
+        // whose profile is worked out row by row.
+        const QSize sizes[] = {{2, 2},     {3, 2},     {24, 24},  {65, 65},  {122, 84},
+                               {244, 168}, {500, 500}, {600, 7}, {601, 523}};
+        const std::pair<float, quint32> inks[] = {
+            {0.25f, 0x00FF0000}, {0.5f, 0x0000FFFF}, {0.75f, 0x0000FFFF}, {1.0f, 0x000000FF}, {0.3f, 0x00123456}};
+        for (const QSize size : sizes)
+            for (const auto &[strength, color] : inks)
+                for (const bool hot : {false, true})
+                    QTest::addRow("%dx%d, strength %g, colour %06x%s", size.width(), size.height(), double(strength),
+                                  color, hot ? ", hot" : "")
+                        << size << strength << color << hot;
+    }
+
+    void sameAsThePlainForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(float, strength);
+        QFETCH(quint32, ringColor);
+        QFETCH(bool, hot);
+        QImage image = noise(size);
+        QImage expected = image.copy();
+        RenderRing(image, strength, TColor{ringColor}, hot);
+        RenderRingReference(expected, strength, TColor{ringColor}, hot);
+        QCOMPARE(firstDifference(image, expected), QPoint(-1, -1));
+    }
+
+    // Every circle of the hub board as the program shows it: its three bitmaps against the plain form's on what
+    // lies beneath it, the photograph and the resting rings of the circles painted before it.
+    void hubBoardRingsAreThePlainForms()
+    {
+        RegisterSetupControls();
+        std::unique_ptr<TMainForm> form = CreateMainForm();
+        form->Show();
+        TBoardImage *board = form->BoardImage1;
+        board->grab();
+        QImage beneath(board->size(), QImage::Format_RGB32);
+        beneath.fill(board->palette().color(QPalette::Window));
+        QPainter painter(&beneath);
+        board->Picture()->Graphic()->Draw(painter, board->PictureRect());
+        int circles = 0;
+        for (QObject *child : board->children()) {
+            auto *circle = qobject_cast<TBoardHighlight *>(child);
+            if (!circle)
+                continue;
+            QVERIFY(circle->FirstPaintDone());
+            const QImage background = beneath.copy(circle->geometry());
+            for (const auto &[bitmap, strength, hot] :
+                 {std::tuple(&circle->RestBitmap(), circle->RestStrength(), false),
+                  std::tuple(&circle->WarmBitmap(), circle->WarmStrength(), false),
+                  std::tuple(&circle->HotBitmap(), circle->HotStrength(), true)}) {
+                QImage expected = background.copy();
+                RenderRingReference(expected, strength, circle->RingColor(), hot);
+                QCOMPARE(firstDifference(*bitmap, expected), QPoint(-1, -1));
+            }
+            painter.drawImage(circle->pos(), circle->RestBitmap());
+            ++circles;
+        }
+        QVERIFY(circles > 0);
     }
 
     void cornersKeepTheBackground()

@@ -25,7 +25,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWindow>
 
+#include <optional>
 #include <thread>
 
 const QString HubCallHow = QStringLiteral("weekdays from 8 a.m. to 5 p.m. Pacific time at (555) 555-0142");
@@ -329,6 +331,34 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(idleCalls, 1);
         QCOMPARE(host.window->findChildren<THelpForm *>().size(), 1);
+    }
+
+    // The idle hook runs once the queue has run empty, and a shown window's first paint is still in it; a minimised
+    // window, which is never painted, does not hold it back.
+    void idleWaitsForShownWindowsFirstPaint_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("shown") << false;
+        QTest::newRow("minimised") << true;
+    }
+
+    void idleWaitsForShownWindowsFirstPaint()
+    {
+        QFETCH(bool, minimised);
+        QWidget window;
+        window.resize(200, 100);
+        std::optional<bool> exposedAtIdle;
+        TApplication::Instance()->SetOnIdle([&] {
+            TApplication::Instance()->SetOnIdle({});
+            exposedAtIdle = window.windowHandle() && window.windowHandle()->isExposed();
+        });
+        if (minimised)
+            window.showMinimized();
+        else
+            window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(exposedAtIdle.has_value(), WaitBoundMs);
+        if (!minimised)
+            QVERIFY(*exposedAtIdle);
     }
 
     void buildsHeaderAndWindows()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class TThreeJumper;
+
+// What a screen reader learns of the controls we paint ourselves, through Qt's accessibility: a highlight circle
+// is a push button named by its group's title, described by its popup's text, that "Press" clicks; the board
+// image is a group named "Board" whose focused child is the circle the keyboard walk is on; a jumper is a push
+// button that tells where its cap is and that "Press" moves on. Qt's own widgets keep their own interfaces.
+//
+// Installs the interfaces' factory once; each of those controls calls it when it is made.
+void InstallAccessibleControls();
+
+// The name a jumper goes by: its accessible name when it has one, else "Jumper", numbered among the jumpers of
+// its parent when there are several ("Jumper 2").
+QString JumperName(const TThreeJumper *jumper);
+// Where the cap is, in words: the pins it joins and, when a label of its parent lies beyond that pair, the
+// label's text ("The cap joins pins 2 and 3: VBUS"); "The cap is off" for an open jumper.
+QString JumperStateText(const TThreeJumper *jumper);
+// The label beyond the pair the cap joins, as its parent names it; empty for an open jumper or none found.
+QString JumperPositionWord(const TThreeJumper *jumper);
