@@ -16,18 +16,6 @@
 
 namespace {
 
-// Of that very class, not of one derived from it.
-template <class T> bool isExactly(const QObject *object)
-{
-    return object && object->metaObject() == &T::staticMetaObject;
-}
-
-TBoardImage *boardOf(const QWidget *circle)
-{
-    QWidget *parent = circle->parentWidget();
-    return isExactly<TBoardImage>(parent) ? static_cast<TBoardImage *>(parent) : nullptr;
-}
-
 // A control of ours that a screen reader presses as it would a push button: "Press" is its click. The click comes
 // once the bus's call has been answered, as a push button's does, and its errors go to the exception report.
 template <class Control> class AccessiblePressable : public QAccessibleWidget
@@ -73,7 +61,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (const TBoardImage *board = boardOf(control())) {
+        if (const TBoardImage *board = control()->BoardImage()) {
             state.focusable = true;
             state.focused = board->hasFocus() && board->WalksOn(control());
         }

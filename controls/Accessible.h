@@ -9,7 +9,7 @@ class TThreeJumper;
 // image is a group named "Board" whose focused child is the circle the keyboard walk is on; a jumper is a push
 // button that tells where its cap is and that "Press" moves on. Qt's own widgets keep their own interfaces.
 //
-// Installs the interfaces' factory once; each of those controls calls it when it is made.
+// Installs the interfaces' factory once; RegisterSetupControls calls it.
 void InstallAccessibleControls();
 
 // The name a jumper goes by: its accessible name when it has one, else "Jumper", numbered among the jumpers of

@@ -1,6 +1,5 @@
 #include "controls/BoardHighlight.h"
 
-#include "controls/Accessible.h"
 #include "controls/BoardImage.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
@@ -79,7 +78,6 @@ TBoardHighlight::TBoardHighlight(QObject *owner) : TControl(nullptr)
         Owner::SetOwner(this, owner);
     SetBounds(x(), y(), 65, 65);
     SetHighlightType(htSettings);
-    InstallAccessibleControls();
 }
 
 TBoardHighlight::~TBoardHighlight() = default;
@@ -142,9 +140,10 @@ const QImage &TBoardHighlight::ShownBitmap() const
     return restBitmap_;
 }
 
-bool TBoardHighlight::ParentIsBoardImage() const
+TBoardImage *TBoardHighlight::BoardImage() const
 {
-    return isExactly<TBoardImage>(parentWidget());
+    QWidget *parent = parentWidget();
+    return isExactly<TBoardImage>(parent) ? static_cast<TBoardImage *>(parent) : nullptr;
 }
 
 bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
@@ -204,8 +203,8 @@ void TBoardHighlight::RenderBitmaps()
 void TBoardHighlight::PrepareOnFirstPaint()
 {
     RenderBitmaps();
-    if (ParentIsBoardImage()) {
-        boardMenu_ = static_cast<TBoardImage *>(parentWidget())->Menu();
+    if (TBoardImage *board = BoardImage()) {
+        boardMenu_ = board->Menu();
         RegisterInMenu();
     } else {
         boardMenu_ = nullptr;
@@ -406,8 +405,8 @@ void TBoardHighlight::StepTour(int direction)
     const TNotifyEvent action = neighbour->OnClick();
     ClosePopup();
     if (RaiseNotifyEvent(action, this)) {
-        if (ParentIsBoardImage())
-            static_cast<TBoardImage *>(parentWidget())->MarkTourStop(stop);
+        if (TBoardImage *board = BoardImage())
+            board->MarkTourStop(stop);
         emit TourStep(direction < 0 ? tsPrevious : tsNext);
     }
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "platform/MainMenu.h"
+class TBoardImage;
 class TMenuItem;
 class TPopupForm;
 
@@ -37,6 +38,8 @@ class TBoardHighlight : public TControl
     Q_CLASSINFO("Width range", "0..4096")
     Q_CLASSINFO("Height range", "0..4096")
 public:
+    // The board image the circle lies on (its parent, of that very class), or null.
+    TBoardImage *BoardImage() const;
     enum THighlightType
     {
         htOptions,
@@ -134,7 +137,7 @@ private:
     void RenderBitmaps();
     void PrepareOnFirstPaint();
     QImage Background() const;
-    bool ParentIsBoardImage() const;
+    bool ParentIsBoardImage() const { return BoardImage(); }
     void ClosePopup();
     void StepTour(int direction);
 

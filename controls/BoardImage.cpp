@@ -1,6 +1,5 @@
 #include "controls/BoardImage.h"
 
-#include "controls/Accessible.h"
 #include "controls/BoardHighlight.h"
 #include "controls/PopupForm.h"
 #include "platform/Application.h"
@@ -53,7 +52,6 @@ TBoardImage::TBoardImage(QObject *owner) : TControl(nullptr), picture_(new TPict
     SetBounds(x(), y(), 105, 105);
     // Tab reaches it once its window is active (changeEvent); a click leaves the keyboard where it was.
     setFocusPolicy(Qt::NoFocus);
-    InstallAccessibleControls();
 }
 
 TBoardImage::~TBoardImage() = default;

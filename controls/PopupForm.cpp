@@ -101,10 +101,8 @@ QPoint PopupPlacement(const TBoardHighlight *circle)
 {
     const QWidget *board = circle->parentWidget();
     if (const TRadioPanel *panel = circle->RadioPanel()) {
-        if (board && board->metaObject() == &TBoardImage::staticMetaObject) {
-            const auto *image = static_cast<const TBoardImage *>(board);
+        if (const TBoardImage *image = circle->BoardImage())
             return QPoint(image->Left() - image->DesignLeft(), image->Top() - image->DesignTop()) + panel->pos();
-        }
         return board ? board->pos() : QPoint();
     }
     return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
@@ -390,9 +388,8 @@ bool TPopupForm::event(QEvent *event)
         // Esc closes the popup, as Done does, and the keyboard goes back to the board the circle is on.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             close();
-            if (ownerCircle_ && ownerCircle_->parentWidget() &&
-                ownerCircle_->parentWidget()->metaObject() == &TBoardImage::staticMetaObject)
-                static_cast<TBoardImage *>(ownerCircle_->parentWidget())->TakeKeyboardFocus();
+            if (TBoardImage *board = ownerCircle_ ? ownerCircle_->BoardImage() : nullptr)
+                board->TakeKeyboardFocus();
             return true;
         }
         break;

@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "controls/BoardHighlight.h"
+#include "controls/Accessible.h"
 #include "controls/BoardImage.h"
 #include "platform/Button.h"
 #include "platform/Events.h"
@@ -19,6 +20,8 @@
 void RegisterSetupControls()
 {
     RegisterJPEGGraphic();
+    // Screen readers see the painted controls (circles, board, jumpers) through interfaces of ours.
+    InstallAccessibleControls();
     RegisterBitmapGraphic();
     RegisterEventType<TNotifyEvent>();
     RegisterEventType<TPCIEvent>();

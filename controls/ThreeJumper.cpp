@@ -1,6 +1,5 @@
 #include "controls/ThreeJumper.h"
 
-#include "controls/Accessible.h"
 #include "platform/Owner.h"
 #include "controls/RadioPanel.h"
 
@@ -23,7 +22,6 @@ TThreeJumper::TThreeJumper(QObject *owner) : TControl(nullptr)
     if (owner)
         Owner::SetOwner(this, owner);
     SetBounds(x(), y(), 43, 18);
-    InstallAccessibleControls();
 }
 
 TThreeJumper::~TThreeJumper() = default;
