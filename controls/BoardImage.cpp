@@ -152,23 +152,51 @@ void TBoardImage::paintEvent(QPaintEvent *)
     Paint();
 }
 
-void TBoardImage::Paint()
+// Keeps the place the control was designed at, then centres it on its parent's outer size.
+bool TBoardImage::centreOnParent()
 {
     if (!designPosSaved_) {
         designLeft_ = x();
         designTop_ = y();
         designPosSaved_ = true;
     }
-    if (centerOnForm_ && ParentControl(this)) {
-        const QSize outer = ParentOuterSize(this);
-        // Integer division truncates toward zero, as the centring rule wants for negative offsets.
-        const QPoint before = pos();
-        SetLeft((outer.width() - width()) / 2);
-        SetTop((outer.height() - height()) / 2);
-        // A move only repaints what it uncovered; the control repaints itself whole at its new place.
-        if (pos() != before)
-            update();
-    }
+    if (!centerOnForm_ || !ParentControl(this))
+        return false;
+    const QSize outer = ParentOuterSize(this);
+    // Integer division truncates toward zero, as the centring rule wants for negative offsets.
+    const QPoint before = pos();
+    SetLeft((outer.width() - width()) / 2);
+    SetTop((outer.height() - height()) / 2);
+    return pos() != before;
+}
+
+// The parent's size is known as it is resized, before the window paints: centring then puts the photograph
+// where it belongs in the window's first paint, instead of moving it in that paint and painting again a frame
+// later. The paint centres too, for an outer size that changed without a resize (a frame arriving).
+void TBoardImage::watchParent()
+{
+    QWidget *parent = ParentControl(this);
+    if (parent == watchedParent_)
+        return;
+    if (watchedParent_)
+        watchedParent_->removeEventFilter(this);
+    watchedParent_ = parent;
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool TBoardImage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == watchedParent_ && event->type() == QEvent::Resize && isVisible())
+        centreOnParent();
+    return TControl::eventFilter(watched, event);
+}
+
+void TBoardImage::Paint()
+{
+    // A move only repaints what it uncovered; the control repaints itself whole at its new place.
+    if (centreOnParent())
+        update();
     const bool wasPainting = paintInProgress_;
     paintInProgress_ = true;
     struct Restore
@@ -332,6 +360,8 @@ void TBoardImage::keyPressEvent(QKeyEvent *event)
 // stop while its window is inactive, unless it has the keyboard there, and becomes one once its window is active.
 bool TBoardImage::event(QEvent *event)
 {
+    if (event->type() == QEvent::ParentChange)
+        watchParent();
     if (event->type() == QEvent::WindowActivate)
         QTimer::singleShot(0, this, [this] {
             if (isActiveWindow())

@@ -99,8 +99,11 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool centreOnParent();
+    void watchParent();
     void WMStartTour(TMessage &message);
     // What a pointer leaving the group does: its popup closes unless it is kept.
     void leaveWalkedGroup();
@@ -110,6 +113,7 @@ private:
     QPointer<TBoardHighlight> first_;
     QPointer<TMainMenu> menu_;
     QPointer<TBoardHighlight> walked_;
+    QPointer<QWidget> watchedParent_;
     // Set while the walk's group is shown as entered by the walk, until the walk leaves it.
     bool walkEntered_ = false;
     bool stretch_ = false;

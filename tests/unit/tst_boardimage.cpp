@@ -35,6 +35,25 @@ protected:
     }
 };
 
+// The control's place as each of its paints begins.
+class PaintPlaces : public QObject
+{
+public:
+    explicit PaintPlaces(QWidget *watched) : watched_(watched) { watched->installEventFilter(this); }
+    QList<QPoint> seen;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == watched_ && event->type() == QEvent::Paint)
+            seen.append(watched_->pos());
+        return false;
+    }
+
+private:
+    QWidget *watched_;
+};
+
 } // namespace
 
 class TestBoardImage : public QObject
@@ -85,9 +104,25 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(image.pos(), QPoint(200, 138));
+        PaintPlaces places(&image);
         parent.resize(800, 700);
         QTRY_COMPARE(image.pos(), QPoint(100, 88));
         QCOMPARE(QPoint(image.DesignLeft(), image.DesignTop()), QPoint(150, 98));
+        // Moved as the parent was resized, not by a paint: a paint that moves the board would show it at the
+        // wrong place for a frame.
+        QTRY_VERIFY(!places.seen.isEmpty());
+        QCOMPARE(places.seen, QList<QPoint>(places.seen.size(), QPoint(100, 88)));
+    }
+
+    void firstPaintOfTheMainWindowIsCentred()
+    {
+        std::unique_ptr<TMainForm> form = CreateMainForm();
+        PaintPlaces places(form->BoardImage1);
+        form->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(!places.seen.isEmpty());
+        const QSize outer = form->frameGeometry().size();
+        QCOMPARE(places.seen.first(), QPoint((outer.width() - 600) / 2, (outer.height() - 524) / 2));
     }
 
     void staysWhereItWasPutWithoutCenterOnForm()
