@@ -1,7 +1,7 @@
 // Builds the main window from arbitrary definition text and works it as a user would: shown and painted, every
 // circle hovered, left over its popup and clicked, every jumper clicked, every radio button and button pressed,
-// the help window's Start, every menu entry, every popup's Previous, Next, Done and Esc, and finally the window
-// deleted. Nothing may crash, hang, leak or leave a window of it behind.
+// the help window's Start, every menu entry, each board walked from the keyboard, every popup's Previous, Next,
+// Done and Esc, and finally the window deleted. Nothing may crash, hang, leak or leave a window of it behind.
 //
 // Deterministic by construction: the pointer and the screen are the components' seams, events go straight to the
 // widgets, and the event loop runs without timers. The timers the program's flow waits for (the idle hook that
@@ -10,6 +10,7 @@
 
 #include "platform/Application.h"
 #include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
 #include "platform/Button.h"
 #include "platform/FormReader.h"
 #include "controls/HelpForm.h"
@@ -224,6 +225,16 @@ void workCircle(TBoardHighlight *circle)
     settle();
 }
 
+// The keyboard's walk over a board: every stop and round again, back one, a click that keeps the popup, and Esc.
+void walkBoard(const QPointer<TBoardImage> &board, qsizetype circles)
+{
+    for (qsizetype stop = 0; stop <= circles && board; ++stop)
+        pressKey(board, Qt::Key_Right);
+    for (const int key : {Qt::Key_Left, Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape})
+        if (board)
+            pressKey(board, key);
+}
+
 void workPopups(const TMainForm *form)
 {
     for (const char *button : {"PreviousButton", "NextButton", "DoneButton"})
@@ -307,6 +318,10 @@ void drive(TMainForm *form)
 
     workPopups(form);
     chooseMenuEntries(form);
+    paintAll(form);
+    const qsizetype circles = collect<TBoardHighlight>(form).size();
+    for (const QPointer<TBoardImage> &board : collect<TBoardImage>(form))
+        walkBoard(board, circles);
     paintAll(form);
     workPopups(form);
     // Done and Esc close whatever popup is open; no handler a definition can name opens one again.
