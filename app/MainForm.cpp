@@ -106,8 +106,9 @@ std::unique_ptr<TMainForm> CreateMainForm(const QString &definitionFile)
 
 int ReportLoadFailure(const EFormError &error)
 {
-    const QString message = QStringLiteral("The settings window cannot be built.\n\n%1").arg(error.Message());
+    //: %1 is the reader's own report (in English): the definition's file, the line and what is wrong there.
+    const QString message = TMainForm::tr("The settings window cannot be built.\n\n%1").arg(error.Message());
     std::fprintf(stderr, "%s\n", qPrintable(message));
-    TApplication::Instance()->MessageBox(message, QStringLiteral("Setup"), QMessageBox::Critical);
+    TApplication::Instance()->MessageBox(message, TMainForm::tr("Setup"), QMessageBox::Critical);
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 #include "platform/FormReader.h"
+#include "app/Language.h"
 #include "app/MainForm.h"
 #include "controls/SetupCtrls.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char *argv[])
     }
     RegisterSetupControls();
     QApplication application(argc, argv);
+    InstallTranslations(application);
     // Made first, so that its keyboard conventions hold in every window the program shows.
     TApplication::Instance();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));

@@ -8,6 +8,7 @@
 #include "platform/Label.h"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -77,7 +78,7 @@ public:
     QString text(QAccessible::Text type) const override
     {
         if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return QStringLiteral("Board");
+            return QCoreApplication::translate("Accessible", "Board");
         return QAccessibleWidget::text(type);
     }
 
@@ -124,7 +125,7 @@ public:
     QString localizedActionDescription(const QString &action) const override
     {
         if (action == pressAction())
-            return QStringLiteral("Moves the cap on");
+            return QCoreApplication::translate("Accessible", "Moves the cap on");
         return QAccessibleWidget::localizedActionDescription(action);
     }
 };
@@ -192,7 +193,7 @@ QString JumperName(const TThreeJumper *jumper)
         return jumper->accessibleName();
     const QWidget *parent = jumper->parentWidget();
     if (!parent)
-        return QStringLiteral("Jumper");
+        return QCoreApplication::translate("Accessible", "Jumper");
     int number = 0;
     int count = 0;
     for (const QObject *child : parent->children()) {
@@ -202,7 +203,8 @@ QString JumperName(const TThreeJumper *jumper)
         if (child == jumper)
             number = count;
     }
-    return count > 1 ? QStringLiteral("Jumper %1").arg(number) : QStringLiteral("Jumper");
+    return count > 1 ? QCoreApplication::translate("Accessible", "Jumper %1").arg(number)
+                     : QCoreApplication::translate("Accessible", "Jumper");
 }
 
 // Of its parent's labels, the one nearest the pair of pins the cap joins among those on that pair's side: along the
@@ -241,10 +243,12 @@ QString JumperPositionWord(const TThreeJumper *jumper)
 QString JumperStateText(const TThreeJumper *jumper)
 {
     if (jumper->JumperState() == TThreeJumper::jsOpen)
-        return QStringLiteral("The cap is off");
-    const QString pins =
-        jumper->JumperState() == TThreeJumper::jsLeft ? QStringLiteral("pins 1 and 2") : QStringLiteral("pins 2 and 3");
+        return QCoreApplication::translate("Accessible", "The cap is off");
+    const QString pins = jumper->JumperState() == TThreeJumper::jsLeft
+                             ? QCoreApplication::translate("Accessible", "pins 1 and 2")
+                             : QCoreApplication::translate("Accessible", "pins 2 and 3");
     const QString word = JumperPositionWord(jumper);
-    return word.isEmpty() ? QStringLiteral("The cap joins %1").arg(pins)
-                          : QStringLiteral("The cap joins %1: %2").arg(pins, word);
+    //: %1 says which pins, %2 is the label printed by them on the board (VBUS, VEXT).
+    return word.isEmpty() ? QCoreApplication::translate("Accessible", "The cap joins %1").arg(pins)
+                          : QCoreApplication::translate("Accessible", "The cap joins %1: %2").arg(pins, word);
 }

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 struct TypeRow
@@ -20,15 +22,23 @@ struct TypeRow
     float rest, warm, hot;
     const char *caption;
     const char *menuStem;
-    QStringList insertBefore;
+    // Captions of the menus this one goes before, translated as the definition's own menus are.
+    QList<const char *> insertBefore;
 };
+
+// The menus' captions, translated where they are compared and shown.
+const char *const SettingsMenu = QT_TRANSLATE_NOOP("TBoardHighlight", "&Settings");
+const char *const OptionsMenu = QT_TRANSLATE_NOOP("TBoardHighlight", "&Options");
+const char *const CalibrationMenu = QT_TRANSLATE_NOOP("TBoardHighlight", "&Calibration");
+//: Must match the Help menu's caption in the form definition's translation.
+const char *const HelpMenu = QT_TRANSLATE_NOOP("TBoardHighlight", "&Help");
 
 const TypeRow &typeRow(TBoardHighlight::THighlightType type)
 {
     static const TypeRow rows[] = {
-        {TColor{0x00FF0000}, 0.25f, 0.5f, 1.0f, "&Options", "Options", {"&Help"}},
-        {TColor{0x0000FFFF}, 0.5f, 0.75f, 1.0f, "&Settings", "Settings", {"&Calibration", "&Options", "&Help"}},
-        {TColor{0x000000FF}, 0.5f, 0.75f, 1.0f, "&Calibration", "Calibration", {"&Options", "&Help"}},
+        {TColor{0x00FF0000}, 0.25f, 0.5f, 1.0f, OptionsMenu, "Options", {HelpMenu}},
+        {TColor{0x0000FFFF}, 0.5f, 0.75f, 1.0f, SettingsMenu, "Settings", {CalibrationMenu, OptionsMenu, HelpMenu}},
+        {TColor{0x000000FF}, 0.5f, 0.75f, 1.0f, CalibrationMenu, "Calibration", {OptionsMenu, HelpMenu}},
     };
     return rows[qBound(0, int(type), 2)];
 }
@@ -165,11 +175,21 @@ QList<TBoardHighlight *> TBoardHighlight::Group() const
     return members;
 }
 
-// What lies beneath the circle at its first paint: the board image's picture and the siblings painted
-// before it, so overlapping rings show through each other as they do on screen.
-QImage TBoardHighlight::Background() const
+QSize RingDeviceSize(QSize size, qreal ratio)
 {
-    QImage background(size().boundedTo(QSize(MaxRingSize, MaxRingSize)), QImage::Format_RGB32);
+    // Every device pixel the circle touches; the small allowance keeps a product such as 10 x 1.1 from counting
+    // a pixel that its rounding error alone would add.
+    const auto cover = [ratio](int logical) { return int(std::ceil(double(logical) * ratio - 1e-6)); };
+    return QSize(cover(size.width()), cover(size.height())).boundedTo(QSize(MaxRingSize, MaxRingSize));
+}
+
+// What lies beneath the circle at its first paint: the board image's picture and the siblings painted
+// before it, so overlapping rings show through each other as they do on screen. In device pixels, at the
+// circle's device pixel ratio: the picture at twice the resolution where there is one.
+QImage TBoardHighlight::Background(qreal ratio) const
+{
+    QImage background(RingDeviceSize(size(), ratio), QImage::Format_RGB32);
+    background.setDevicePixelRatio(ratio);
     QWidget *parent = parentWidget();
     background.fill(parent ? parent->palette().color(QPalette::Window) : palette().color(QPalette::Window));
     if (!parent)
@@ -191,7 +211,8 @@ QImage TBoardHighlight::Background() const
 
 void TBoardHighlight::RenderBitmaps()
 {
-    const QImage background = Background();
+    ringRatio_ = devicePixelRatioF();
+    const QImage background = Background(ringRatio_);
     restBitmap_ = background.copy();
     RenderRing(restBitmap_, restStrength_, ringColor_, false);
     hotBitmap_ = background.copy();
@@ -216,6 +237,9 @@ void TBoardHighlight::paintEvent(QPaintEvent *)
     if (!firstPaintDone_) {
         PrepareOnFirstPaint();
         firstPaintDone_ = true;
+    } else if (devicePixelRatioF() != ringRatio_) {
+        // The window went to a screen of another density: the rings are worked out again for its pixels.
+        RenderBitmaps();
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), ShownBitmap());
@@ -413,7 +437,7 @@ void TBoardHighlight::StepTour(int direction)
 
 QString TBoardHighlight::TypeMenuCaption(THighlightType type)
 {
-    return QString::fromLatin1(typeRow(type).caption);
+    return tr(typeRow(type).caption);
 }
 
 void TBoardHighlight::RegisterInMenu()
@@ -421,7 +445,7 @@ void TBoardHighlight::RegisterInMenu()
     if (!boardMenu_)
         return;
     const TypeRow &row = typeRow(highlightType_);
-    const QString caption = QString::fromLatin1(row.caption);
+    const QString caption = TypeMenuCaption(highlightType_);
     TMenuItem *items = boardMenu_->Items();
     QObject *owner = Owner::OwnerOf(boardMenu_);
     if (!owner)
@@ -440,8 +464,11 @@ void TBoardHighlight::RegisterInMenu()
         typeMenu->setObjectName(Owner::UniqueName(owner, QString::fromLatin1(row.menuStem)));
         typeMenu->SetCaption(caption);
         int place = items->Count();
+        QStringList before;
+        for (const char *other : row.insertBefore)
+            before.append(tr(other));
         for (int i = 0; i < items->Count(); ++i)
-            if (row.insertBefore.contains(items->Item(i)->Caption())) {
+            if (before.contains(items->Item(i)->Caption())) {
                 place = i;
                 break;
             }

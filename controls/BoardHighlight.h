@@ -14,8 +14,13 @@ class TPopupForm;
 
 // The ring bitmaps cover at most this many pixels each way: wider than any screen shows a circle whole, and
 // four bitmaps (the background and three rings) of at most 64 MiB each. A larger circle (stretched by Align) has
-// its ring in this square at its top left.
+// its ring in this square at its top left. The bound is on device pixels: at a device pixel ratio of 2 it is reached
+// by a circle of half the size.
 inline constexpr int MaxRingSize = 4096;
+
+// The size of a circle's ring bitmaps for a circle of 'size' logical pixels at that device pixel ratio: every device
+// pixel it touches (twice the size at ratio 2, 83 x 66 for 55 x 44 at 1.5), within MaxRingSize.
+QSize RingDeviceSize(QSize size, qreal ratio);
 
 // "DC &Power" -> "DC Power".
 QString StripAmpersands(const QString &text);
@@ -33,6 +38,7 @@ class TBoardHighlight : public TControl
     Q_PROPERTY(THighlightType HighlightType READ HighlightType WRITE SetHighlightType)
     Q_PROPERTY(TRadioPanel *RadioPanel READ RadioPanel WRITE SetRadioPanel)
     Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_CLASSINFO("Translated", "Title")
     Q_PROPERTY(TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
     // A definition asks for no circle larger than its ring can be (MaxRingSize).
     Q_CLASSINFO("Width range", "0..4096")
@@ -85,6 +91,8 @@ public:
     bool FirstPaintDone() const { return firstPaintDone_; }
     TPopupForm *Popup() const;
     TMainMenu *BoardMenu() const { return boardMenu_; }
+    // In device pixels (RingDeviceSize), carrying the device pixel ratio they were made for, so that they paint at
+    // the circle's logical size; each ring is worked out per device pixel from the picture at that resolution.
     const QImage &RestBitmap() const { return restBitmap_; }
     const QImage &WarmBitmap() const { return warmBitmap_; }
     const QImage &HotBitmap() const { return hotBitmap_; }
@@ -136,7 +144,7 @@ protected:
 private:
     void RenderBitmaps();
     void PrepareOnFirstPaint();
-    QImage Background() const;
+    QImage Background(qreal ratio) const;
     bool ParentIsBoardImage() const { return BoardImage(); }
     void ClosePopup();
     void StepTour(int direction);
@@ -144,6 +152,8 @@ private:
     QImage restBitmap_;
     QImage hotBitmap_;
     QImage warmBitmap_;
+    // The device pixel ratio the bitmaps were made for.
+    qreal ringRatio_ = 1;
     float restStrength_ = 0;
     float hotStrength_ = 0;
     float warmStrength_ = 0;

@@ -214,11 +214,9 @@ void TPopupForm::placeControls(int memoHeight)
         });
         return pushButton;
     };
-    button("PreviousButton", QStringLiteral("Previous"), layout.previous, akLeft | akBottom,
-           &TBoardHighlight::PreviousClick);
-    button("NextButton", QStringLiteral("Next"), layout.next, akBottom, &TBoardHighlight::NextClick);
-    doneButton_ =
-        button("DoneButton", QStringLiteral("Done"), layout.done, akRight | akBottom, &TBoardHighlight::DoneClick);
+    button("PreviousButton", tr("Previous"), layout.previous, akLeft | akBottom, &TBoardHighlight::PreviousClick);
+    button("NextButton", tr("Next"), layout.next, akBottom, &TBoardHighlight::NextClick);
+    doneButton_ = button("DoneButton", tr("Done"), layout.done, akRight | akBottom, &TBoardHighlight::DoneClick);
 
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("StatusMemo"));
@@ -335,7 +333,8 @@ void TPopupForm::ShowTourProgress(int step, int count)
 {
     if (!tourProgress_)
         return;
-    tourProgress_->setText(QStringLiteral("Step %1 of %2").arg(step).arg(count));
+    //: The tour's progress in the status bar: the stop's number and how many stops there are.
+    tourProgress_->setText(tr("Step %1 of %2").arg(step).arg(count));
     tourProgress_->show();
 }
 

@@ -15,6 +15,7 @@ class TRadioPanel : public TControl
     Q_OBJECT
     Q_PROPERTY(bool RadioEnabled READ RadioEnabled WRITE SetRadioEnabled)
     Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_CLASSINFO("Translated", "Lines")
     Q_PROPERTY(int MemoHeight READ MemoHeight WRITE SetMemoHeight)
     Q_PROPERTY(Vcl::TAnchors FinalAnchors READ FinalAnchors WRITE SetFinalAnchors)
     Q_PROPERTY(Vcl::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)

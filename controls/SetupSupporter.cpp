@@ -83,6 +83,26 @@ QString richTextLiteral(const QString &text)
     return escaped;
 }
 
+// A translated piece of the help text goes in as written, markup and all: only what is not ASCII is spelled
+// \uN with a ? for readers that know no Unicode.
+QString richTextTranslation(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            escaped += c;
+        else
+            escaped += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
+    }
+    return escaped;
+}
+
+// The free functions' texts share the supporter's translation context.
+QString translated(const char *sourceText)
+{
+    return QCoreApplication::translate("TSetupSupporter", sourceText);
+}
+
 // Owned by its window, like every control of the supporter's windows, so that the window finds it by name.
 QPushButton *makeButton(TForm *form, const char *name, const QString &caption, const QRect &bounds)
 {
@@ -129,7 +149,7 @@ MemoWindowControls buildMemoWindow(TSetupSupporter *supporter, TForm *window, co
     memo->show();
 
     // Where a centred Close stands before the fitting does not matter, as long as it lies within the memo's width.
-    auto *close = makeButton(window, "CloseButton", QStringLiteral("Close"),
+    auto *close = makeButton(window, "CloseButton", TSetupSupporter::tr("Close"),
                              QRect(QPoint(closeLeft.value_or(165), 105), CloseSize));
     close->setAutoDefault(true);
     QWidget::setTabOrder(close, memo);
@@ -234,7 +254,7 @@ void TSetupSupporter::BuildWindows()
     auto *help = new THelpForm(mainWindow);
     HelpForm = help;
     help->setObjectName(QStringLiteral("HelpForm"));
-    help->SetCaption(QStringLiteral("Instructions for Settings utility"));
+    help->SetCaption(tr("Instructions for Settings utility"));
 
     auto *helpLabel = new TLabel(help);
     help->HelpLabel = helpLabel;
@@ -242,7 +262,7 @@ void TSetupSupporter::BuildWindows()
     helpLabel->setParent(help->ClientWidget());
     helpLabel->SetAlign(alTop);
     helpLabel->SetAlignment(taCenter);
-    helpLabel->SetCaption(QStringLiteral("How to use this program"));
+    helpLabel->SetCaption(tr("How to use this program"));
     setLabelFont(helpLabel, QStringLiteral("Verdana"), 12, fsBold);
     helpLabel->show();
 
@@ -263,7 +283,7 @@ void TSetupSupporter::BuildWindows()
     // The text went in behind the view's cursor, which it left at the end: the reader starts at the top.
     helpRich->moveCursor(QTextCursor::Start);
 
-    auto *start = makeButton(help, "StartButton", QStringLiteral("Start"), QRect(0, 105, 173, 25));
+    auto *start = makeButton(help, "StartButton", tr("Start"), QRect(0, 105, 173, 25));
     help->StartButton = start;
     start->setDefault(true);
     QWidget::setTabOrder(start, helpRich);
@@ -282,7 +302,7 @@ void TSetupSupporter::BuildWindows()
     auto *tech = new TTechForm(mainWindow);
     TechForm = tech;
     tech->setObjectName(QStringLiteral("TechForm"));
-    tech->SetCaption(QStringLiteral("Technical Support"));
+    tech->SetCaption(tr("Technical Support"));
 
     const MemoWindowControls techControls =
         buildMemoWindow(this, tech, "TechMemo", std::nullopt, [this](QPlainTextEdit *memo) {
@@ -308,11 +328,13 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
         TMenuItem *items = menu->Items();
         for (int i = 0; i < items->Count(); ++i) {
             TMenuItem *file = items->Item(i);
-            if (file->Caption() != QStringLiteral("&File"))
+            //: Must match the File menu's caption in the form definition's translation.
+            if (file->Caption() != tr("&File"))
                 continue;
             auto *entry = new TMenuItem(file);
             entry->setObjectName(QStringLiteral("DisplayPCI"));
-            entry->SetCaption(QStringLiteral("Display ") + card + QStringLiteral(" Cards Installed"));
+            //: %1 is the card's name.
+            entry->SetCaption(tr("Display %1 Cards Installed").arg(card));
             entry->SetOnClick(
                 TNotifyEvent::Bind(this, &TSetupSupporter::DisplayPCIClick, QStringLiteral("DisplayPCIClick")));
             file->Insert(0, entry);
@@ -323,7 +345,8 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
     auto *cards = new TPCIForm(mainWindow);
     PCIForm = cards;
     cards->setObjectName(QStringLiteral("PCIForm"));
-    cards->SetCaption(card + QStringLiteral(" Cards installed"));
+    //: %1 is the card's name.
+    cards->SetCaption(tr("%1 Cards installed").arg(card));
     // Shown before it has controls: it opens with a new empty window's size, which places Close.
     cards->show();
 
@@ -355,7 +378,7 @@ bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
         }
     }
     if (!found)
-        memo->setPlainText(QStringLiteral("No Card Found"));
+        memo->setPlainText(tr("No Card Found"));
     memo->moveCursor(QTextCursor::Start);
     return found;
 }
@@ -402,9 +425,9 @@ void TSetupSupporter::CalibrationTick()
     Raise(onBeginCalib_, this);
     if (!onGetCalibString_.Assigned()) {
         SetCalibrating(false);
-        TApplication::Instance()->MessageBox(
-            QStringLiteral("Error: calibration begun, but OnGetCalibString isn't assigned."),
-            QStringLiteral("OnGetCalibString Not Assigned"), QMessageBox::Warning, QMessageBox::Ok);
+        TApplication::Instance()->MessageBox(tr("Error: calibration begun, but OnGetCalibString isn't assigned."),
+                                             tr("OnGetCalibString Not Assigned"), QMessageBox::Warning,
+                                             QMessageBox::Ok);
         StopCalibration();
         return;
     }
@@ -422,10 +445,8 @@ void TSetupSupporter::CalibrationTick()
         return;
     SetCalibrating(false);
     const QMessageBox::StandardButton answer = TApplication::Instance()->MessageBox(
-        QStringLiteral("Total A/D failure. The card may not be installed, or it may be installed at a different "
-                       "base address."),
-        QStringLiteral("Total A/D failure"), QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel,
-        QMessageBox::Cancel);
+        tr("Total A/D failure. The card may not be installed, or it may be installed at a different base address."),
+        tr("Total A/D failure"), QMessageBox::Warning, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Retry)
         SetCalibrating(true);
     else
@@ -434,7 +455,8 @@ void TSetupSupporter::CalibrationTick()
 
 void TSetupSupporter::SetChannelLine(int channel, const QString &text)
 {
-    const QString line = QStringLiteral("Channel ") + QString::number(channel) + u'\t' + text;
+    //: A calibration reading: the channel's number, a tab, then the reading.
+    const QString line = tr("Channel %1").arg(channel) + u'\t' + text;
     for (int i = 0; i < CalibDisplays.Count(); ++i)
         if (QWidget *readings = current(CalibDisplays[i].Readings))
             ReplaceLine(readings, channel, line);
@@ -446,7 +468,7 @@ void TSetupSupporter::StopCalibration()
         for (int i = 0; i < CalibDisplays.Count(); ++i) {
             if (TButton *button = current(CalibDisplays[i].CalibButton)) {
                 button->SetOnClick(onStartButtonClick_);
-                button->SetCaption(QStringLiteral("Start"));
+                button->SetCaption(tr("Start"));
             }
         }
     }
@@ -472,47 +494,58 @@ void TSetupSupporter::CloseButtonClick(QObject *sender)
 QString HelpText(const QString &companyName, const QString &card, bool bSeries, bool multiPort, bool hasCardList)
 {
     const QString name = richTextLiteral(card);
+    // Each paragraph is translated whole, with its formatting groups: {\b ...} is bold, \cf1 yellow, \cf2 blue,
+    // \cf3 red, \fs24 and \fs32 the font size.
+    const auto paragraph = [](const QString &translation) {
+        return richTextTranslation(translation) + QStringLiteral(R"(\par\par)") + CRLF;
+    };
     QString text =
         QStringLiteral(R"({\rtf1\ansi\ansicpg1252\deff0\deflang1033{\fonttbl{\f0\fswiss\fprq2\fcharset0 Verdana;}})"
                        R"({\colortbl\red64\green64\blue64;\red255\green255\blue64;\red64\green64\blue255;)"
                        R"(\red255\green64\blue64;}\viewkind4\uc1\pard\f0\fs32\cf0)") +
         CRLF + QStringLiteral(R"({\b )");
-    text += richTextLiteral(companyName) + u' ' + name;
-    if (bSeries)
-        text += QStringLiteral(" Series");
-    text += QStringLiteral(R"( Settings Program}\par\par\fs24)") + CRLF;
-    text += QStringLiteral("This program will help you configure the option jumpers and settings associated with "
-                           "this product. You should have the product in-hand when first using this program."
-                           R"(\par\par)") +
-            CRLF;
-    text += QStringLiteral(R"({\cf1\fs24\b Yellow circles} provide information on configuring jumpers and switches.)"
-                           R"(\par\par)") +
-            CRLF;
-    text += QStringLiteral(R"({\cf2\fs24\b Blue circles} are informational only. They provide information on )"
-                           R"(standard and optional features of the product family.\par\par)") +
-            CRLF;
-    text += QStringLiteral(R"({\cf3\fs24\b Red circles} handle calibration and types of configuration that require )"
+    //: The help text's heading: %1 is the maker's name, %2 the card's.
+    const QString heading = bSeries ? translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 %2 Series Settings Program"))
+                                    : translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 %2 Settings Program"));
+    text += richTextTranslation(heading).arg(richTextLiteral(companyName), name);
+    text += QStringLiteral(R"(}\par\par\fs24)") + CRLF;
+    text += paragraph(QCoreApplication::translate(
+        "TSetupSupporter", "This program will help you configure the option jumpers and settings associated with "
+                           "this product. You should have the product in-hand when first using this program."));
+    //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
+    text += paragraph(QCoreApplication::translate(
+        "TSetupSupporter", "{\\cf1\\fs24\\b Yellow circles} provide information on configuring jumpers and switches."));
+    //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
+    text += paragraph(QCoreApplication::translate(
+        "TSetupSupporter", "{\\cf2\\fs24\\b Blue circles} are informational only. They provide information on "
+                           "standard and optional features of the product family."));
+    //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
+    text += paragraph(QCoreApplication::translate(
+        "TSetupSupporter", "{\\cf3\\fs24\\b Red circles} handle calibration and types of configuration that require "
                            "actually controlling the hardware device. Run this settings program again once the card "
-                           "is installed. ");
-    text += QStringLiteral(R"(Repeat the {\cf1 setup circles} (using the same settings) to configure this program, )"
-                           R"(then perform the {\cf3 calibration circles}.\par\par)") +
-            CRLF;
-    text += QStringLiteral(R"(Mouse over the highlight circles to see configuration or information popups for )"
-                           R"({\cf1 setup}, {\cf2 features}, and {\cf3 calibration}. Click a highlight circle to )"
-                           "make its popup remain on-screen. ");
-    text += QStringLiteral(R"(You can have all or as many of these popups onscreen at the same time as you desire.)"
-                           R"(\par\par)") +
-            CRLF;
+                           "is installed. Repeat the {\\cf1 setup circles} (using the same settings) to configure "
+                           "this program, then perform the {\\cf3 calibration circles}."));
+    //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
+    text += paragraph(QCoreApplication::translate(
+        "TSetupSupporter", "Mouse over the highlight circles to see configuration or information popups for "
+                           "{\\cf1 setup}, {\\cf2 features}, and {\\cf3 calibration}. Click a highlight circle to "
+                           "make its popup remain on-screen. You can have all or as many of these popups onscreen "
+                           "at the same time as you desire."));
     if (multiPort) {
-        text += QStringLiteral(R"({\fs32\b Note:} Make sure to set the jumpers for each option group \emdash  the )"
-                               "configuration options for each port are handled identically; ");
-        text += QStringLiteral("this program only shows the setup once, but you need to perform this setup for each "
-                               R"(group of options on your device.\par\par)") +
-                CRLF;
+        //: \emdash is a dash; the two spaces after it belong to the markup.
+        text += paragraph(QCoreApplication::translate(
+            "TSetupSupporter", "{\\fs32\\b Note:} Make sure to set the jumpers for each option group \\emdash  the "
+                               "configuration options for each port are handled identically; this program only shows "
+                               "the setup once, but you need to perform this setup for each group of options on your "
+                               "device."));
     }
     if (hasCardList) {
-        text += QStringLiteral("To see a list of ") + name + QStringLiteral(" cards installed, click \"Display ") +
-                name + QStringLiteral(R"( Cards Installed" under the File menu.\par\par)") + CRLF;
+        //: %1 is the card's name; the quoted menu item must match its caption.
+        text += paragraph(QCoreApplication::translate(
+                              "TSetupSupporter",
+                              "To see a list of %1 cards installed, click \"Display %1 Cards Installed\" "
+                              "under the File menu."))
+                    .arg(name);
     }
     text += u'}';
     return text;
@@ -520,22 +553,33 @@ QString HelpText(const QString &companyName, const QString &card, bool bSeries, 
 
 QString SupportText(const QString &companyName, const QString &callHow)
 {
-    return QStringLiteral("There are several ways to get technical support. First and fastest is to skim the "
-                          "relevant sections of the manual. However, some questions require personal assistance, "
-                          "and ") +
-           companyName + QStringLiteral(" stands ready to provide that help. You can call us ") + callHow +
-           QStringLiteral(" for any of your product questions.") + CRLF + CRLF +
-           QStringLiteral("In order to provide the best and fastest support possible, we ask that you be at your "
-                          "computer when you call, and have the ") +
-           companyName + QStringLiteral(" product manual and Software Master CD at hand.");
+    //: %1 is the maker's name, %2 says when and where to call, as the form definition puts it.
+    return QCoreApplication::translate(
+               "TSetupSupporter", "There are several ways to get technical support. First and fastest is to skim the "
+                                  "relevant sections of the manual. However, some questions require personal "
+                                  "assistance, and %1 stands ready to provide that help. You can call us %2 for any "
+                                  "of your product questions.")
+               .arg(companyName, callHow) +
+           CRLF + CRLF +
+           //: %1 is the maker's name.
+           QCoreApplication::translate("TSetupSupporter",
+                                       "In order to provide the best and fastest support possible, we ask that you be "
+                                       "at your computer when you call, and have the %1 product manual and Software "
+                                       "Master CD at hand.")
+               .arg(companyName);
 }
 
 QString HeaderCaption(const QString &card, bool bSeries, bool cardsFound)
 {
+    //: %1 is the card's name.
     if (cardsFound)
-        return card + (bSeries ? QStringLiteral(" Series") : QString()) + QStringLiteral(" Settings Program");
-    return QStringLiteral("No ") + card + (bSeries ? QStringLiteral(" Series Card") : QString()) +
-           QStringLiteral(" Found");
+        return (bSeries ? translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 Series Settings Program"))
+                        : translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 Settings Program")))
+            .arg(card);
+    //: %1 is the card's name.
+    return (bSeries ? translated(QT_TRANSLATE_NOOP("TSetupSupporter", "No %1 Series Card Found"))
+                    : translated(QT_TRANSLATE_NOOP("TSetupSupporter", "No %1 Found")))
+        .arg(card);
 }
 
 void ReplaceLine(QWidget *control, int index, const QString &line)

@@ -75,6 +75,7 @@ class TSetupSupporter : public QObject
     Q_PROPERTY(QString CardNameB READ CardNameB WRITE SetCardNameB)
     Q_PROPERTY(bool UseCardNameB READ UseCardNameB WRITE SetUseCardNameB)
     Q_PROPERTY(QString CallHow READ CallHow WRITE SetCallHow)
+    Q_CLASSINFO("Translated", "CallHow")
     Q_PROPERTY(bool MultiPort READ MultiPort WRITE SetMultiPort)
     Q_PROPERTY(int Channels READ Channels WRITE SetChannels)
     Q_PROPERTY(bool ChangeButtons READ ChangeButtons WRITE SetChangeButtons)

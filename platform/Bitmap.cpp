@@ -35,6 +35,7 @@ QImage withoutBackground(const QImage &image)
 void TBitmap::LoadFromBytes(const QByteArray &bytes)
 {
     image_ = QImage();
+    SetDoubleResolution(nullptr);
     QImage loaded;
     if (bytes.isEmpty() || !loaded.loadFromData(bytes, "BMP"))
         throw EInvalidGraphic(QStringLiteral("BMP: not a readable Windows bitmap"));
@@ -49,6 +50,12 @@ void TBitmap::Draw(QPainter &painter, const QRect &destination) const
 {
     if (image_.isNull() || destination.isEmpty())
         return;
+    if (const auto *sharper = static_cast<const TBitmap *>(DoubleResolutionFor(painter))) {
+        const QImage &image = sharper->image_;
+        DrawDoubleResolution(painter, destination,
+                             Transparent() && !image.hasAlphaChannel() ? withoutBackground(image) : image);
+        return;
+    }
     const QImage drawn = Transparent() && !image_.hasAlphaChannel() ? withoutBackground(image_) : image_;
     if (destination.size() == drawn.size())
         painter.drawImage(destination.topLeft(), drawn);
@@ -65,6 +72,7 @@ void TBitmap::SetSize(int width, int height)
 {
     if (width == Width() && height == Height())
         return;
+    SetDoubleResolution(nullptr);
     if (width <= 0 || height <= 0) {
         image_ = QImage();
         return;

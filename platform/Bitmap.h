@@ -19,7 +19,8 @@ public:
 
     QImage &Image() { return image_; }
     const QImage &Image() const { return image_; }
-    // Keeps the top-left part of the content; new area is white (transparent with alpha). 0 empties it.
+    // Keeps the top-left part of the content; new area is white (transparent with alpha). 0 empties it. A new size
+    // drops the picture at twice the resolution.
     void SetSize(int width, int height);
 
 private:

@@ -21,6 +21,7 @@ class TControl : public QWidget, public TMessageHandler
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_CLASSINFO("Translated", "Hint")
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
 public:
     explicit TControl(QWidget *parent = nullptr);

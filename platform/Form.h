@@ -20,6 +20,7 @@ class TForm : public QMainWindow, public TMessageHandler
     Q_MOC_INCLUDE("platform/Font.h")
     Q_MOC_INCLUDE("platform/MainMenu.h")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_CLASSINFO("Translated", "Caption")
     Q_PROPERTY(Vcl::TAlign Align READ Align WRITE SetAlign)
     Q_PROPERTY(Vcl::TWindowState WindowState READ WindowState WRITE SetWindowState)
     Q_PROPERTY(int Left READ Left WRITE SetLeft)

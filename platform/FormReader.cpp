@@ -8,6 +8,7 @@
 #include "platform/Picture.h"
 #include "platform/Types.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -513,7 +514,7 @@ private:
         const QMetaProperty property = findProperty(target, parts.last(), line);
         if (object == root_)
             rememberProperty(target, property);
-        setProperty(target, property, path, line);
+        setProperty(target, property, path, line, object);
     }
 
     QMetaProperty findProperty(QObject *object, const QString &name, int line)
@@ -560,7 +561,18 @@ private:
         return value;
     }
 
-    void setProperty(QObject *object, const QMetaProperty &property, const QString &path, int line)
+    // A text a person reads is looked up in the translations at once, under the definition's name and the
+    // component's property ("PowerPanel.Lines"), so that the same words in two places may be put differently.
+    QString translated(const QObject *object, const QMetaProperty &property, const QObject *component,
+                       const QString &path, const QString &text) const
+    {
+        if (text.isEmpty() || !IsTranslatedProperty(object->metaObject(), property.name()))
+            return text;
+        return TranslateDefinitionText(root_->objectName(), text, component->objectName() + u'.' + path);
+    }
+
+    void setProperty(QObject *object, const QMetaProperty &property, const QString &path, int line,
+                     const QObject *component)
     {
         const QMetaType type = property.metaType();
         const auto badValue = [&](const QString &expected) {
@@ -639,14 +651,14 @@ private:
         } else if (type == QMetaType::fromType<QString>()) {
             if (token_.kind != Token::String)
                 badValue(QStringLiteral("a string in quotes"));
-            value = readString();
+            value = translated(object, property, component, path, readString());
         } else if (type == QMetaType::fromType<QStringList>()) {
             if (!isSymbol("("))
                 badValue(QStringLiteral("a list of strings in parentheses"));
             advance();
             QStringList lines;
             while (token_.kind == Token::String)
-                lines.append(readString());
+                lines.append(translated(object, property, component, path, readString()));
             expectSymbol(")");
             value = lines;
         } else if (type == QMetaType::fromType<TColor>()) {
@@ -973,6 +985,29 @@ bool IsComponentClassRegistered(const QString &className)
 bool IsLoading(const QObject *component)
 {
     return loadingComponents().contains(component);
+}
+
+bool IsTranslatedProperty(const QMetaObject *meta, const char *property)
+{
+    // Every class on the way up names its own texts; QMetaObject counts its bases' class information too.
+    for (int i = 0; i < meta->classInfoCount(); ++i) {
+        const QMetaClassInfo info = meta->classInfo(i);
+        if (qstrcmp(info.name(), "Translated") != 0)
+            continue;
+        const QList<QByteArray> names = QByteArray(info.value()).split(' ');
+        if (names.contains(QByteArray(property)))
+            return true;
+    }
+    return false;
+}
+
+QString TranslateDefinitionText(const QString &definition, const QString &text, const QString &place)
+{
+    const QByteArray source = text.toUtf8();
+    const QString found =
+        QCoreApplication::translate(definition.toUtf8().constData(), source.constData(), place.toUtf8().constData());
+    // Without a translation the text stays as written, also where the look-up's C string ends early (at a NUL).
+    return found == QString::fromUtf8(source.constData()) ? text : found;
 }
 
 void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder,

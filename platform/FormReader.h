@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 class QObject;
+struct QMetaObject;
 class TForm;
 
 // A form definition that cannot be read: the line it failed on and what is wrong there.
@@ -38,6 +39,13 @@ template <class T> void RegisterComponentClass(const QString &className)
 
 // True while the reader is building the component (its properties are being set from the definition).
 bool IsLoading(const QObject *component);
+
+// The texts a person reads: a class names its translated string properties, each with its own
+// Q_CLASSINFO("Translated", "Caption"), and the reader looks their values up in the installed translations
+// as it sets them. Such a text's context is the definition's root name ("MainForm") and its disambiguation
+// the component's name and the property's path ("PowerPanel.Lines"); without a translation it stays as written.
+bool IsTranslatedProperty(const QMetaObject *meta, const char *property);
+QString TranslateDefinitionText(const QString &definition, const QString &text, const QString &place);
 
 // Called on each component that implements it once the whole definition has been read and every
 // reference is resolved, in creation order.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QImage;
 class QPainter;
 
 // Raised when bytes do not make a picture of the claimed kind. The message says what is wrong.
@@ -38,6 +39,27 @@ public:
     virtual void Draw(QPainter &painter, const QRect &destination) const = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
+    // The same picture at twice the resolution, read from the file beside this one whose name ends in "@2x"
+    // ("board@2x.jpg") when a screen has more than one device pixel per logical pixel as the picture is loaded:
+    // Draw draws it instead wherever the device has more than one pixel per logical pixel.
+    // Width() and Height() stay this graphic's, so sizes and places are the same at every ratio.
+    const TGraphic *DoubleResolution() const { return double_.get(); }
+    // Throws EInvalidGraphic, and keeps what it had, unless 'graphic' is of this graphic's class and exactly twice
+    // its size each way. Null takes it away.
+    void SetDoubleResolution(std::shared_ptr<const TGraphic> graphic);
+
+protected:
+    // The graphic of the two that suits the painter's device: the one at twice the resolution where the device has
+    // more than one pixel per logical pixel and there is one, else null (then this graphic draws itself).
+    const TGraphic *DoubleResolutionFor(const QPainter &painter) const;
+    // Draws the picture at twice the resolution into the logical rectangle. Where its pixels land one to one on the
+    // device's (ratio 2, not stretched) they are copied as they are; elsewhere (1.25, 1.5, 3, or stretched) the
+    // paint engine resamples them smoothly: a picture made for twice the resolution and scaled down looks sharper
+    // than the ordinary one scaled up.
+    static void DrawDoubleResolution(QPainter &painter, const QRect &destination, const QImage &image);
+
 private:
     bool transparent_ = false;
+    // Shared by clones: it never changes once set.
+    std::shared_ptr<const TGraphic> double_;
 };

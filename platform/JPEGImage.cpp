@@ -158,6 +158,7 @@ void fixRow(uchar *row, int width, RowFix fix)
 void TJPEGImage::LoadFromBytes(const QByteArray &bytes)
 {
     image_ = QImage();
+    SetDoubleResolution(nullptr);
     if (bytes.isEmpty())
         fail(QStringLiteral("empty data"));
 
@@ -223,6 +224,10 @@ void TJPEGImage::Draw(QPainter &painter, const QRect &destination) const
 {
     if (image_.isNull() || destination.isEmpty())
         return;
+    if (const auto *sharper = static_cast<const TJPEGImage *>(DoubleResolutionFor(painter))) {
+        DrawDoubleResolution(painter, destination, sharper->image_);
+        return;
+    }
     if (destination.size() == image_.size())
         painter.drawImage(destination.topLeft(), image_);
     else

@@ -11,6 +11,7 @@ class TLabel : public TControl
     Q_OBJECT
     Q_MOC_INCLUDE("platform/Font.h")
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_CLASSINFO("Translated", "Caption")
     Q_PROPERTY(Vcl::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(TFont *Font READ Font)

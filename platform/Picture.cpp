@@ -2,7 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QScreen>
+
+#include <typeinfo>
 
 namespace {
 
@@ -18,7 +24,61 @@ QHash<QString, FileFormat> &fileFormats()
     return formats;
 }
 
+// "board.jpg" -> "board@2x.jpg", in the same folder (or resource folder).
+QString doubleResolutionName(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    const QString suffix = file.suffix();
+    const QString stem = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
+    return suffix.isEmpty() ? stem + QStringLiteral("@2x") : stem + QStringLiteral("@2x.") + suffix;
+}
+
+// Whether a screen has more than one device pixel per logical pixel. Only then is the picture at twice the
+// resolution read: at ratio 1 the program decodes the one photograph it draws, not a second one four times its
+// size that it would never draw.
+bool denseScreenPresent()
+{
+    if (!qGuiApp)
+        return false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() > 1)
+            return true;
+    return false;
+}
+
 } // namespace
+
+void TGraphic::SetDoubleResolution(std::shared_ptr<const TGraphic> graphic)
+{
+    if (graphic) {
+        const TGraphic &given = *graphic;
+        if (typeid(given) != typeid(*this))
+            throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is of another kind"));
+        if (given.Width() != 2 * Width() || given.Height() != 2 * Height())
+            throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is %1 x %2 pixels, not %3 x %4")
+                                      .arg(given.Width())
+                                      .arg(given.Height())
+                                      .arg(2 * qint64(Width()))
+                                      .arg(2 * qint64(Height())));
+    }
+    double_ = std::move(graphic);
+}
+
+const TGraphic *TGraphic::DoubleResolutionFor(const QPainter &painter) const
+{
+    const QPaintDevice *device = painter.device();
+    return device && device->devicePixelRatio() > 1 ? double_.get() : nullptr;
+}
+
+void TGraphic::DrawDoubleResolution(QPainter &painter, const QRect &destination, const QImage &image)
+{
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const bool oneToOne = QSizeF(destination.size()) * ratio == QSizeF(image.size());
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
+    painter.drawImage(QRectF(destination), image, QRectF(image.rect()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
 
 TPicture::TPicture(QObject *parent) : QObject(parent) {}
 
@@ -47,17 +107,37 @@ void TPicture::LoadFromFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EInvalidGraphic(QStringLiteral("cannot read picture file %1: %2").arg(fileName, file.errorString()));
-    LoadFromBytes(file.readAll(), QFileInfo(fileName).suffix());
+    const QString extension = QFileInfo(fileName).suffix();
+    std::unique_ptr<TGraphic> graphic = readGraphic(file.readAll(), extension);
+    // The same picture at twice the resolution, when it lies beside this one and a screen can show it: a fault in it
+    // is a fault of the picture, named by its file.
+    QFile sharper(doubleResolutionName(fileName));
+    if (denseScreenPresent() && sharper.exists()) {
+        if (!sharper.open(QIODevice::ReadOnly))
+            throw EInvalidGraphic(
+                QStringLiteral("cannot read picture file %1: %2").arg(sharper.fileName(), sharper.errorString()));
+        try {
+            graphic->SetDoubleResolution(readGraphic(sharper.readAll(), extension));
+        } catch (const EInvalidGraphic &error) {
+            throw EInvalidGraphic(QStringLiteral("%1: %2").arg(sharper.fileName(), error.Message()));
+        }
+    }
+    SetGraphic(std::move(graphic));
 }
 
 void TPicture::LoadFromBytes(const QByteArray &bytes, const QString &extension)
+{
+    SetGraphic(readGraphic(bytes, extension));
+}
+
+std::unique_ptr<TGraphic> TPicture::readGraphic(const QByteArray &bytes, const QString &extension)
 {
     const auto format = fileFormats().constFind(extension.toLower());
     if (format == fileFormats().constEnd())
         throw EInvalidGraphic(QStringLiteral("unknown picture file extension \"%1\"").arg(extension));
     std::unique_ptr<TGraphic> graphic = format->factory();
     graphic->LoadFromBytes(bytes);
-    SetGraphic(std::move(graphic));
+    return graphic;
 }
 
 void TPicture::RegisterFileFormat(const QString &extension, const QString &description, GraphicFactory factory)

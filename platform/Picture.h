@@ -26,8 +26,10 @@ public:
     void Assign(const TPicture *source);
     void Clear();
 
-    // Loads a file (or Qt resource path); the extension picks the graphic class. Throws EInvalidGraphic
-    // for an unknown extension, a file that cannot be read or content that does not decode; the picture
+    // Loads a file (or Qt resource path); the extension picks the graphic class. A file beside it named with
+    // "@2x" ("board@2x.jpg" beside "board.jpg") is the same picture at twice the resolution for dense screens
+    // (TGraphic::DoubleResolution). Throws EInvalidGraphic for an unknown extension, a file that cannot be read or
+    // content that does not decode, in either file, or a second picture not twice the first's size; the picture
     // is left as it was.
     void LoadFromFile(const QString &fileName);
     void LoadFromBytes(const QByteArray &bytes, const QString &extension);
@@ -41,5 +43,7 @@ signals:
     void Changed(TPicture *sender);
 
 private:
+    static std::unique_ptr<TGraphic> readGraphic(const QByteArray &bytes, const QString &extension);
+
     std::unique_ptr<TGraphic> graphic_;
 };

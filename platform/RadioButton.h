@@ -16,6 +16,7 @@ class TRadioButton : public TButtonBase<QRadioButton>
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_CLASSINFO("Translated", "Caption")
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
     Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
     Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)

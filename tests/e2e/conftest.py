@@ -16,6 +16,14 @@ from desktop import XServer
 from session import SCREENS, App, Figures, run_layout_tool, screen_id
 
 
+def pytest_configure(config):
+    """The program and its layout tool speak the user's language: the suite runs them in English whatever the
+    shell's locale, and a test that wants another language says so in the figures' environment."""
+    os.environ["LANG"] = "C.UTF-8"
+    for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+        os.environ.pop(variable, None)
+
+
 def pytest_addoption(parser):
     group = parser.getgroup("settings", "end-to-end tests of the Settings program")
     group.addoption("--settings-bin", default=os.environ.get("SETTINGS_BIN"),

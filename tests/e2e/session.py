@@ -38,10 +38,12 @@ def load_image(path: str) -> numpy.ndarray:
 
 class Figures:
     """What the program makes of its form definition, as the layout tool reports it: its components, windows,
-    menus and highlight groups, and the pictures it paints (the board at rest, every ring, every jumper)."""
+    menus and highlight groups, and the pictures it paints (the board at rest, every ring, every jumper). env holds
+    the locale the report was made in; the program is started in it too."""
 
-    def __init__(self, report: dict):
+    def __init__(self, report: dict, env: Optional[dict[str, str]] = None):
         self.report = report
+        self.env = env or {}
         self.components = {entry["name"]: entry for entry in report["components"]}
         self.main = report["components"][0]
         self.windows = report["windows"]
@@ -171,16 +173,17 @@ class Layout:
 
 
 @lru_cache(maxsize=None)
-def _layout_report(tool: Path, outer: tuple[int, int], origin: tuple[int, int], frame: Margins,
-                   screen: tuple[int, int]) -> dict:
+def _layout_report(tool: Path, env: tuple[tuple[str, str], ...], outer: tuple[int, int], origin: tuple[int, int],
+                   frame: Margins, screen: tuple[int, int]) -> dict:
     return run_layout_tool(tool, "--outer", f"{outer[0]}x{outer[1]}", "--client-origin", f"{origin[0]},{origin[1]}",
-                           "--popup-frame", frame.arg(), "--screen", f"{screen[0]}x{screen[1]}")
+                           "--popup-frame", frame.arg(), "--screen", f"{screen[0]}x{screen[1]}", env=dict(env))
 
 
 @lru_cache(maxsize=None)
-def _help_report(tool: Path, main: Rect, frame: Margins, screen: tuple[int, int]) -> dict:
+def _help_report(tool: Path, env: tuple[tuple[str, str], ...], main: Rect, frame: Margins,
+                 screen: tuple[int, int]) -> dict:
     return run_layout_tool(tool, "--main-frame", f"{main.x},{main.y},{main.w},{main.h}", "--help-frame", frame.arg(),
-                           "--help-screen", f"{screen[0]}x{screen[1]}", timeout=TIMEOUT)
+                           "--help-screen", f"{screen[0]}x{screen[1]}", timeout=TIMEOUT, env=dict(env))
 
 
 class App:
@@ -197,7 +200,7 @@ class App:
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
                 [str(program)], cwd=workdir, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                env=x.env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime), **bus.env()))
+                env=x.env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime), **bus.env(), **figures.env))
         self.a11y = Accessible(self.process.pid)
         self.popup_extents: Optional[Margins] = None
 
@@ -391,14 +394,19 @@ class App:
         if main is None:
             _, main = self.main_window()
         origin = self.client_origin(main)
-        report = _layout_report(self.tool, (main.frame.w, main.frame.h), origin, extents or NO_FRAME,
+        report = _layout_report(self.tool, self._tool_env, (main.frame.w, main.frame.h), origin, extents or NO_FRAME,
                                 (self.x.width, self.x.height))
         return Layout(report, extents is not None)
 
     def help_client(self, main: Geometry, frame: Margins) -> Rect:
         """Where the help window, with that frame, puts its client area to be centred on the main window."""
-        report = _help_report(self.tool, main.frame, frame, (self.x.width, self.x.height))
+        report = _help_report(self.tool, self._tool_env, main.frame, frame, (self.x.width, self.x.height))
         return Rect(*report["windows"]["help"]["client"])
+
+    @property
+    def _tool_env(self) -> tuple[tuple[str, str], ...]:
+        """The figures' locale, in a form the layout tool's cached reports can be told apart by."""
+        return tuple(sorted(self.figures.env.items()))
 
     def empty_spot(self, avoid: tuple[Rect, ...] = ()) -> tuple[int, int]:
         """A point of the main window's client area over no circle and none of the given rectangles."""

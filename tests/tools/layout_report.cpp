@@ -16,6 +16,7 @@
 #include "controls/BoardImage.h"
 #include "platform/FormReader.h"
 #include "controls/HelpForm.h"
+#include "app/Language.h"
 #include "app/MainForm.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
@@ -277,6 +278,8 @@ int main(int argc, char *argv[])
 {
     RegisterSetupControls();
     QApplication application(argc, argv);
+    // In the language the program would speak here, so that its texts and titles are the program's.
+    InstallTranslations(application);
     // The icon the program gives all its windows at start, from its resources.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 

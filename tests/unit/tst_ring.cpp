@@ -6,6 +6,7 @@
 #include "controls/BoardImage.h"
 #include "controls/SetupCtrls.h"
 #include "platform/Picture.h"
+#include "RingBitmaps.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -13,7 +14,6 @@
 #include <QWidget>
 
 #include <cmath>
-#include <tuple>
 
 namespace {
 
@@ -191,16 +191,10 @@ private slots:
         QPainter painter(&beneath);
         board->Picture()->Graphic()->Draw(painter, board->PictureRect());
         int circles = 0;
-        for (QObject *child : board->children()) {
-            auto *circle = qobject_cast<TBoardHighlight *>(child);
-            if (!circle)
-                continue;
+        for (TBoardHighlight *circle : CirclesOf(board)) {
             QVERIFY(circle->FirstPaintDone());
             const QImage background = beneath.copy(circle->geometry());
-            for (const auto &[bitmap, strength, hot] :
-                 {std::tuple(&circle->RestBitmap(), circle->RestStrength(), false),
-                  std::tuple(&circle->WarmBitmap(), circle->WarmStrength(), false),
-                  std::tuple(&circle->HotBitmap(), circle->HotStrength(), true)}) {
+            for (const auto &[bitmap, strength, hot] : RingBitmapsOf(circle)) {
                 QImage expected = background.copy();
                 RenderRingReference(expected, strength, circle->RingColor(), hot);
                 QCOMPARE(firstDifference(*bitmap, expected), QPoint(-1, -1));
