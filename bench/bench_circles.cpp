@@ -12,8 +12,10 @@
 #include "controls/BoardImage.h"
 #include "app/MainForm.h"
 #include "platform/Picture.h"
+#include "controls/HelpForm.h"
 #include "controls/PopupForm.h"
 #include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,6 +85,12 @@ int main(int argc, char **argv)
     // Hover to popup shown.
     form->Show();
     if (!QTest::qWaitForWindowExposed(form.get()))
+        return 1;
+    // The hovers are timed alone: the supporter builds its windows at the first idle moment and shows the help
+    // window at its first tick, which would otherwise land in whichever hover was being timed.
+    const TSetupSupporter *supporter = form->SetSup;
+    if (!supporter || !QTest::qWaitFor([&] { return supporter->HelpForm && supporter->HelpForm->isVisible(); }) ||
+        !QTest::qWaitForWindowExposed(supporter->HelpForm))
         return 1;
     QTest::qWait(100);
     const int hovers = std::max(5, repeats / 10);

@@ -4,7 +4,7 @@
 // again with --child), timed from before the spawn until the child reports its first complete paint at the
 // window's maximised size.
 //
-//   bench_startup [runs]          (default 15 runs of each, alternating)
+//   bench_startup [runs]          (default 31 runs of each, alternating)
 //
 // Uses the offscreen platform unless QT_QPA_PLATFORM is set; scripts/bench also runs it on an Xvfb display with
 // a window manager (QT_QPA_PLATFORM=xcb).
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 31;
     QCoreApplication application(argc, argv);
     std::vector<double> settingsTimes, bareTimes, settingsMemory, bareMemory;
     // Per phase of a start, the time it took: the process and its libraries before main, then each phase the
