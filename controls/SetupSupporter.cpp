@@ -67,40 +67,27 @@ private:
     TSetupSupporter *supporter_;
 };
 
-// A name goes into the rich text as text: braces and backslashes escaped, and whatever is not ASCII as
-// \uN with a ? for readers that know no Unicode.
-QString richTextLiteral(const QString &text)
+enum class RichPiece
 {
+    Text,   // a name: braces and backslashes escaped, so that it reads as text
+    Markup, // a translated piece of the help text, which goes in as written, markup and all
+};
+
+// A piece of the rich text, with whatever is not ASCII (in a text, whatever is not printable ASCII) spelled \uN with a
+// ? for readers that know no Unicode.
+QString richText(const QString &piece, RichPiece kind)
+{
+    const bool text = kind == RichPiece::Text;
     QString escaped;
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'{' || c == u'}')
+    for (const QChar c : piece) {
+        if (text && (c == u'\\' || c == u'{' || c == u'}'))
             escaped += u'\\' + QString(c);
-        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+        else if (text ? c.unicode() >= 0x20 && c.unicode() < 0x7F : c.unicode() < 0x80)
             escaped += c;
         else
             escaped += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
     }
     return escaped;
-}
-
-// A translated piece of the help text goes in as written, markup and all: only what is not ASCII is spelled
-// \uN with a ? for readers that know no Unicode.
-QString richTextTranslation(const QString &text)
-{
-    QString escaped;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            escaped += c;
-        else
-            escaped += QStringLiteral("\\u%1?").arg(qint16(c.unicode()));
-    }
-    return escaped;
-}
-
-// The free functions' texts share the supporter's translation context.
-QString translated(const char *sourceText)
-{
-    return QCoreApplication::translate("TSetupSupporter", sourceText);
 }
 
 // Owned by its window, like every control of the supporter's windows, so that the window finds it by name.
@@ -493,11 +480,11 @@ void TSetupSupporter::CloseButtonClick(QObject *sender)
 
 QString HelpText(const QString &companyName, const QString &card, bool bSeries, bool multiPort, bool hasCardList)
 {
-    const QString name = richTextLiteral(card);
+    const QString name = richText(card, RichPiece::Text);
     // Each paragraph is translated whole, with its formatting groups: {\b ...} is bold, \cf1 yellow, \cf2 blue,
     // \cf3 red, \fs24 and \fs32 the font size.
     const auto paragraph = [](const QString &translation) {
-        return richTextTranslation(translation) + QStringLiteral(R"(\par\par)") + CRLF;
+        return richText(translation, RichPiece::Markup) + QStringLiteral(R"(\par\par)") + CRLF;
     };
     QString text =
         QStringLiteral(R"({\rtf1\ansi\ansicpg1252\deff0\deflang1033{\fonttbl{\f0\fswiss\fprq2\fcharset0 Verdana;}})"
@@ -505,47 +492,46 @@ QString HelpText(const QString &companyName, const QString &card, bool bSeries, 
                        R"(\red255\green64\blue64;}\viewkind4\uc1\pard\f0\fs32\cf0)") +
         CRLF + QStringLiteral(R"({\b )");
     //: The help text's heading: %1 is the maker's name, %2 the card's.
-    const QString heading = bSeries ? translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 %2 Series Settings Program"))
-                                    : translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 %2 Settings Program"));
-    text += richTextTranslation(heading).arg(richTextLiteral(companyName), name);
+    const QString heading =
+        bSeries ? TSetupSupporter::tr("%1 %2 Series Settings Program") : TSetupSupporter::tr("%1 %2 Settings Program");
+    text += richText(heading, RichPiece::Markup).arg(richText(companyName, RichPiece::Text), name);
     text += QStringLiteral(R"(}\par\par\fs24)") + CRLF;
-    text += paragraph(QCoreApplication::translate(
-        "TSetupSupporter", "This program will help you configure the option jumpers and settings associated with "
-                           "this product. You should have the product in-hand when first using this program."));
+    text += paragraph(
+        TSetupSupporter::tr("This program will help you configure the option jumpers and settings associated with "
+                            "this product. You should have the product in-hand when first using this program."));
     //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
-    text += paragraph(QCoreApplication::translate(
-        "TSetupSupporter", "{\\cf1\\fs24\\b Yellow circles} provide information on configuring jumpers and switches."));
+    text += paragraph(TSetupSupporter::tr(
+        "{\\cf1\\fs24\\b Yellow circles} provide information on configuring jumpers and switches."));
     //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
-    text += paragraph(QCoreApplication::translate(
-        "TSetupSupporter", "{\\cf2\\fs24\\b Blue circles} are informational only. They provide information on "
-                           "standard and optional features of the product family."));
+    text += paragraph(
+        TSetupSupporter::tr("{\\cf2\\fs24\\b Blue circles} are informational only. They provide information on "
+                            "standard and optional features of the product family."));
     //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
-    text += paragraph(QCoreApplication::translate(
-        "TSetupSupporter", "{\\cf3\\fs24\\b Red circles} handle calibration and types of configuration that require "
-                           "actually controlling the hardware device. Run this settings program again once the card "
-                           "is installed. Repeat the {\\cf1 setup circles} (using the same settings) to configure "
-                           "this program, then perform the {\\cf3 calibration circles}."));
+    text += paragraph(
+        TSetupSupporter::tr("{\\cf3\\fs24\\b Red circles} handle calibration and types of configuration that require "
+                            "actually controlling the hardware device. Run this settings program again once the card "
+                            "is installed. Repeat the {\\cf1 setup circles} (using the same settings) to configure "
+                            "this program, then perform the {\\cf3 calibration circles}."));
     //: Rich text: keep the groups in braces and their markup (\cf1 yellow, \cf2 blue, \cf3 red, \b bold, \fs24 size).
-    text += paragraph(QCoreApplication::translate(
-        "TSetupSupporter", "Mouse over the highlight circles to see configuration or information popups for "
-                           "{\\cf1 setup}, {\\cf2 features}, and {\\cf3 calibration}. Click a highlight circle to "
-                           "make its popup remain on-screen. You can have all or as many of these popups onscreen "
-                           "at the same time as you desire."));
+    text += paragraph(
+        TSetupSupporter::tr("Mouse over the highlight circles to see configuration or information popups for "
+                            "{\\cf1 setup}, {\\cf2 features}, and {\\cf3 calibration}. Click a highlight circle to "
+                            "make its popup remain on-screen. You can have all or as many of these popups onscreen "
+                            "at the same time as you desire."));
     if (multiPort) {
         //: \emdash is a dash; the two spaces after it belong to the markup.
-        text += paragraph(QCoreApplication::translate(
-            "TSetupSupporter", "{\\fs32\\b Note:} Make sure to set the jumpers for each option group \\emdash  the "
-                               "configuration options for each port are handled identically; this program only shows "
-                               "the setup once, but you need to perform this setup for each group of options on your "
-                               "device."));
+        text += paragraph(
+            TSetupSupporter::tr("{\\fs32\\b Note:} Make sure to set the jumpers for each option group \\emdash  the "
+                                "configuration options for each port are handled identically; this program only shows "
+                                "the setup once, but you need to perform this setup for each group of options on your "
+                                "device."));
     }
     if (hasCardList) {
         //: %1 is the card's name; the quoted menu item must match its caption.
-        text += paragraph(QCoreApplication::translate(
-                              "TSetupSupporter",
-                              "To see a list of %1 cards installed, click \"Display %1 Cards Installed\" "
-                              "under the File menu."))
-                    .arg(name);
+        text +=
+            paragraph(TSetupSupporter::tr("To see a list of %1 cards installed, click \"Display %1 Cards Installed\" "
+                                          "under the File menu."))
+                .arg(name);
     }
     text += u'}';
     return text;
@@ -554,18 +540,16 @@ QString HelpText(const QString &companyName, const QString &card, bool bSeries, 
 QString SupportText(const QString &companyName, const QString &callHow)
 {
     //: %1 is the maker's name, %2 says when and where to call, as the form definition puts it.
-    return QCoreApplication::translate(
-               "TSetupSupporter", "There are several ways to get technical support. First and fastest is to skim the "
-                                  "relevant sections of the manual. However, some questions require personal "
-                                  "assistance, and %1 stands ready to provide that help. You can call us %2 for any "
-                                  "of your product questions.")
+    return TSetupSupporter::tr("There are several ways to get technical support. First and fastest is to skim the "
+                               "relevant sections of the manual. However, some questions require personal "
+                               "assistance, and %1 stands ready to provide that help. You can call us %2 for any "
+                               "of your product questions.")
                .arg(companyName, callHow) +
            CRLF + CRLF +
            //: %1 is the maker's name.
-           QCoreApplication::translate("TSetupSupporter",
-                                       "In order to provide the best and fastest support possible, we ask that you be "
-                                       "at your computer when you call, and have the %1 product manual and Software "
-                                       "Master CD at hand.")
+           TSetupSupporter::tr("In order to provide the best and fastest support possible, we ask that you be "
+                               "at your computer when you call, and have the %1 product manual and Software "
+                               "Master CD at hand.")
                .arg(companyName);
 }
 
@@ -573,13 +557,11 @@ QString HeaderCaption(const QString &card, bool bSeries, bool cardsFound)
 {
     //: %1 is the card's name.
     if (cardsFound)
-        return (bSeries ? translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 Series Settings Program"))
-                        : translated(QT_TRANSLATE_NOOP("TSetupSupporter", "%1 Settings Program")))
+        return (bSeries ? TSetupSupporter::tr("%1 Series Settings Program")
+                        : TSetupSupporter::tr("%1 Settings Program"))
             .arg(card);
     //: %1 is the card's name.
-    return (bSeries ? translated(QT_TRANSLATE_NOOP("TSetupSupporter", "No %1 Series Card Found"))
-                    : translated(QT_TRANSLATE_NOOP("TSetupSupporter", "No %1 Found")))
-        .arg(card);
+    return (bSeries ? TSetupSupporter::tr("No %1 Series Card Found") : TSetupSupporter::tr("No %1 Found")).arg(card);
 }
 
 void ReplaceLine(QWidget *control, int index, const QString &line)

@@ -27,10 +27,18 @@ QHash<QString, FileFormat> &fileFormats()
 // "board.jpg" -> "board@2x.jpg", in the same folder (or resource folder).
 QString doubleResolutionName(const QString &fileName)
 {
-    const QFileInfo file(fileName);
-    const QString suffix = file.suffix();
-    const QString stem = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
-    return suffix.isEmpty() ? stem + QStringLiteral("@2x") : stem + QStringLiteral("@2x.") + suffix;
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.isEmpty())
+        return fileName + QStringLiteral("@2x");
+    return fileName.chopped(suffix.size() + 1) + QStringLiteral("@2x.") + suffix;
+}
+
+QByteArray readPictureFile(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInvalidGraphic(
+            QStringLiteral("cannot read picture file %1: %2").arg(file.fileName(), file.errorString()));
+    return file.readAll();
 }
 
 // Whether a screen has more than one device pixel per logical pixel. Only then is the picture at twice the
@@ -105,19 +113,15 @@ void TPicture::Clear()
 void TPicture::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInvalidGraphic(QStringLiteral("cannot read picture file %1: %2").arg(fileName, file.errorString()));
     const QString extension = QFileInfo(fileName).suffix();
-    std::unique_ptr<TGraphic> graphic = readGraphic(file.readAll(), extension);
+    std::unique_ptr<TGraphic> graphic = readGraphic(readPictureFile(file), extension);
     // The same picture at twice the resolution, when it lies beside this one and a screen can show it: a fault in it
     // is a fault of the picture, named by its file.
     QFile sharper(doubleResolutionName(fileName));
     if (denseScreenPresent() && sharper.exists()) {
-        if (!sharper.open(QIODevice::ReadOnly))
-            throw EInvalidGraphic(
-                QStringLiteral("cannot read picture file %1: %2").arg(sharper.fileName(), sharper.errorString()));
+        const QByteArray bytes = readPictureFile(sharper);
         try {
-            graphic->SetDoubleResolution(readGraphic(sharper.readAll(), extension));
+            graphic->SetDoubleResolution(readGraphic(bytes, extension));
         } catch (const EInvalidGraphic &error) {
             throw EInvalidGraphic(QStringLiteral("%1: %2").arg(sharper.fileName(), error.Message()));
         }

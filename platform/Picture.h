@@ -27,10 +27,10 @@ public:
     void Clear();
 
     // Loads a file (or Qt resource path); the extension picks the graphic class. A file beside it named with
-    // "@2x" ("board@2x.jpg" beside "board.jpg") is the same picture at twice the resolution for dense screens
-    // (TGraphic::DoubleResolution). Throws EInvalidGraphic for an unknown extension, a file that cannot be read or
-    // content that does not decode, in either file, or a second picture not twice the first's size; the picture
-    // is left as it was.
+    // "@2x" ("board@2x.jpg" beside "board.jpg") is the same picture at twice the resolution, read when a screen is
+    // dense (TGraphic::DoubleResolution). Throws EInvalidGraphic for an unknown extension, a file that cannot be
+    // read or content that does not decode, in either file, or a second picture not twice the first's size; the
+    // picture is left as it was.
     void LoadFromFile(const QString &fileName);
     void LoadFromBytes(const QByteArray &bytes, const QString &extension);
 
