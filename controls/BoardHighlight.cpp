@@ -1,12 +1,12 @@
 #include "controls/BoardHighlight.h"
 
 #include "controls/BoardImage.h"
+#include "controls/PopupForm.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
 #include "platform/Picture.h"
-#include "controls/PopupForm.h"
 #include "platform/Screen.h"
 
 #include <QMouseEvent>
@@ -232,11 +232,18 @@ void TBoardHighlight::PrepareOnFirstPaint()
     }
 }
 
+void TBoardHighlight::PrepareOnce()
+{
+    if (firstPaintDone_)
+        return;
+    PrepareOnFirstPaint();
+    firstPaintDone_ = true;
+}
+
 void TBoardHighlight::paintEvent(QPaintEvent *)
 {
     if (!firstPaintDone_) {
-        PrepareOnFirstPaint();
-        firstPaintDone_ = true;
+        PrepareOnce();
     } else if (devicePixelRatioF() != ringRatio_) {
         // The window went to a screen of another density: the rings are worked out again for its pixels.
         RenderBitmaps();

@@ -89,6 +89,10 @@ public:
     bool Pinned() const { return pinned_; }
     void SetPinned(bool value) { pinned_ = value; }
     bool FirstPaintDone() const { return firstPaintDone_; }
+    // What the first paint prepares, once: the ring bitmaps from what lies beneath, and the menu item. The board
+    // image runs it at its own first paint for every circle on it, so that one the window leaves out of view is
+    // prepared all the same.
+    void PrepareOnce();
     TPopupForm *Popup() const;
     TMainMenu *BoardMenu() const { return boardMenu_; }
     // In device pixels (RingDeviceSize), carrying the device pixel ratio they were made for, so that they paint at

@@ -150,6 +150,23 @@ void TBoardImage::HandlePictureChange()
 void TBoardImage::paintEvent(QPaintEvent *)
 {
     Paint();
+    if (!circlesPrepared_) {
+        circlesPrepared_ = true;
+        prepareCircles();
+    }
+}
+
+// At the board's first paint each circle the platform would paint over it if the window showed the whole board is
+// prepared, in the child order it would paint them in: one the window leaves out of view is then in the menus, the
+// tour and the walk all the same, in that order on any screen, its ring over the picture and the circles before it.
+// A hidden circle, or one off the board, is left to its own first paint.
+void TBoardImage::prepareCircles()
+{
+    const QObjectList circles = children();
+    for (QObject *child : circles)
+        if (auto *circle = qobject_cast<TBoardHighlight *>(child);
+            circle && !circle->isHidden() && circle->geometry().intersects(rect()))
+            circle->PrepareOnce();
 }
 
 // Keeps the place the control was designed at, then centres it on its parent's outer size.

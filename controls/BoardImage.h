@@ -108,6 +108,7 @@ private:
     // What a pointer leaving the group does: its popup closes unless it is kept.
     void leaveWalkedGroup();
     void paintFocusFrames();
+    void prepareCircles();
 
     TPicture *picture_;
     QPointer<TBoardHighlight> first_;
@@ -124,6 +125,7 @@ private:
     bool autoSize_ = true;
     bool centerOnForm_ = true;
     bool designPosSaved_ = false;
+    bool circlesPrepared_ = false;
     int designLeft_ = 0;
     int designTop_ = 0;
 };

@@ -148,14 +148,17 @@ class Accessible:
                 return node
         return None
 
-    def menu_item(self, menu: str, item: str):
-        """The item named so in the main window's menu named so (names without their '&')."""
+    def menu_items(self, menu: str) -> list:
+        """The items of the main window's menu named so, in order (names without their '&')."""
         for window in self.windows():
             for node in descendants(window):
                 if role(node) == "menu item" and name(node) == menu:
-                    return next((child for child in descendants(node)
-                                 if role(child) == "menu item" and name(child) == item), None)
-        return None
+                    return [child for child in descendants(node) if role(child) == "menu item"]
+        return []
+
+    def menu_item(self, menu: str, item: str):
+        """The item named so in the main window's menu named so."""
+        return next((child for child in self.menu_items(menu) if name(child) == item), None)
 
 
 def children(node) -> list:

@@ -99,6 +99,12 @@ class Figures:
         """The tour's stops in the order Next takes: the items of the first circle's type menu."""
         return self.menu_items(self.group_of(self.board["first"])["menu"])
 
+    def walk_order(self) -> list[str]:
+        """The groups in the order the keyboard walks them: their items in the circles' menus, menu by menu as the
+        menu bar shows them."""
+        circle_menus = {group["menu"] for group in self.groups}
+        return [item for menu in self.menus if menu["text"] in circle_menus for item in self.menu_items(menu["text"])]
+
     def children(self, parent: str, class_name: str) -> list[dict]:
         return [entry for entry in self.components.values()
                 if entry["parent"] == parent and entry["class"] == class_name]
@@ -310,6 +316,11 @@ class App:
         self.popup_extents = self.x.extents(popup)
         self.gone(self.figures.help_title, "after Enter in it")
         return popup
+
+    def shows_progress(self, title: str, text: str) -> bool:
+        """Whether the popup titled so shows the tour's progress in those words."""
+        node = self.a11y.find(title, text, "label")
+        return node is not None and accessibility.is_showing(node)
 
     def dismiss_help(self) -> None:
         """Start in the help window, then Esc in the tour's first popup: the board as at start, nothing over it.

@@ -31,20 +31,9 @@ def has_focus(app, title: str, role: str, name: str):
     return wait_until(lambda: (now := focused(app, title)) and now[:2] == (role, name) and now)
 
 
-def walk_order(figures) -> list[str]:
-    """The groups in the order of their items in the circles' menus, menu by menu as the menu bar shows them."""
-    circle_menus = {group["menu"] for group in figures.groups}
-    return [item for menu in figures.menus if menu["text"] in circle_menus for item in figures.menu_items(menu["text"])]
-
-
 def popup_text(figures, title: str) -> str:
     group = next(group for group in figures.groups if group["displayTitle"] == title)
     return "\n".join(figures.components[group["radioPanel"]]["properties"]["Lines"]) if group["radioPanel"] else ""
-
-
-def progress(app, title: str, text: str) -> bool:
-    node = app.a11y.find(title, text, "label")
-    return node is not None and accessibility.is_showing(node)
 
 
 def test_the_whole_program_by_keyboard_and_screen_reader(app):
@@ -58,7 +47,7 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     app.help_window()
     popup = app.start_tour()
     app.active(popup, f"the tour's '{figures.first_stop}' popup")
-    assert wait_until(lambda: progress(app, figures.first_stop, f"Step 1 of {len(tour)}")), (
+    assert wait_until(lambda: app.shows_progress(figures.first_stop, f"Step 1 of {len(tour)}")), (
         f"'{figures.first_stop}', the tour's start, shows no label 'Step 1 of {len(tour)}'")
     seen = [focused(app, figures.first_stop)]
     while seen[-1] is None or seen[-1][:2] != ("push button", "Next"):
@@ -67,7 +56,7 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
         seen.append(wait_until(lambda: (now := focused(app, figures.first_stop)) != seen[-1] and now))
     app.x.key("Return")
     app.only_popup(second, f"Return on Next in '{figures.first_stop}'")
-    assert wait_until(lambda: progress(app, second, f"Step 2 of {len(tour)}")), (
+    assert wait_until(lambda: app.shows_progress(second, f"Step 2 of {len(tour)}")), (
         f"'{second}', the tour's second stop, shows no label 'Step 2 of {len(tour)}'")
 
     # Esc: back to the board, which Tab keeps.
@@ -81,7 +70,7 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     assert has_focus(app, main, GROUP, "Board"), f"Tab does not reach the board: {focused(app, main)}"
 
     # Every group in menu order, read out as the walk reaches it; its popup alone shows, and the keyboard stays.
-    order = walk_order(figures)
+    order = figures.walk_order()
     for title in order + order[:1]:
         app.x.key("Right")
         read = has_focus(app, main, "push button", title)

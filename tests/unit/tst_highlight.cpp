@@ -426,6 +426,64 @@ private slots:
         QCOMPARE(board.items("&Options"), QStringList({"DC &Power=DCPower2", "12 34=TitleItem1"}));
     }
 
+    // However much of the board the window shows, its first paint lists every shown circle in child order, with the
+    // rings a whole board in view gives; a circle shown later is listed at its own first paint, after the others.
+    void everyShownCircleIsListedAtTheBoardsFirstPaint_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QPoint>("boardAt");
+        QTest::addColumn<QPoint>("laterAt"); // where the circle shown later is in view
+        QTest::newRow("whole board in view") << QSize(800, 600) << QPoint(10, 10) << QPoint(50, 0);
+        QTest::newRow("cut off right and below") << QSize(160, 120) << QPoint(10, 10) << QPoint(50, 0);
+        QTest::newRow("cut off left and above") << QSize(160, 120) << QPoint(-240, -180) << QPoint(300, 250);
+    }
+
+    void everyShownCircleIsListedAtTheBoardsFirstPaint()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QPoint, boardAt);
+        QFETCH(QPoint, laterAt);
+        const auto paint = [&](Board &board, QSize size) {
+            board.image->SetBounds(boardAt.x(), boardAt.y(), 400, 300);
+            board.circle("A", {0, 0, 40, 40}, "&Alpha");
+            board.circle("S", {350, 250, 40, 40}, "&Switch", TBoardHighlight::htSettings);
+            board.circle("B", {300, 200, 40, 40}, "&Beta");
+            board.circle("L", QRect(laterAt, QSize(40, 40)), "&Later")->hide();
+            board.circle("F", {320, 210, 40, 40}, "&Phi"); // over B: its ring's background holds B's
+            board.circle("A2", {350, 0, 40, 40}, "&Alpha");
+            board.circle("O", {450, 0, 40, 40}, "&Outside"); // beyond the board: never painted at all
+            board.form.resize(size);
+            board.form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&board.form, WaitBoundMs));
+            // Once the board has painted, the whole paint it began has run.
+            QTRY_VERIFY_WITH_TIMEOUT(board.image->DesignPosSaved(), WaitBoundMs);
+        };
+        Board whole;
+        paint(whole, QSize(800, 600));
+        Board board;
+        paint(board, window);
+
+        const auto circle = [&](const QString &name) { return board.image->findChild<TBoardHighlight *>(name); };
+        QCOMPARE(board.bar(), QStringList({"&File", "&Settings", "&Options", "&Help"}));
+        QCOMPARE(board.items("&Settings"), QStringList({"&Switch=Switch1"}));
+        QCOMPARE(board.items("&Options"), QStringList({"&Alpha=Alpha1", "&Beta=Beta1", "&Phi=Phi1"}));
+        QStringList walk;
+        for (const TBoardHighlight *stop : board.image->WalkStops())
+            walk << stop->Title();
+        QCOMPARE(walk, QStringList({"&Switch", "&Alpha", "&Beta", "&Phi", "&Outside"}));
+        for (const QString name : {"A", "S", "B", "F", "A2"}) {
+            QVERIFY2(circle(name)->FirstPaintDone(), qPrintable(name));
+            QVERIFY2(circle(name)->RestBitmap() == whole.image->findChild<TBoardHighlight *>(name)->RestBitmap(),
+                     qPrintable(name));
+        }
+        QVERIFY(!circle("L")->FirstPaintDone());
+        QVERIFY(!circle("O")->FirstPaintDone());
+
+        circle("L")->show();
+        QTRY_VERIFY_WITH_TIMEOUT(circle("L")->FirstPaintDone(), WaitBoundMs);
+        QCOMPARE(board.items("&Options"), QStringList({"&Alpha=Alpha1", "&Beta=Beta1", "&Phi=Phi1", "&Later=Later1"}));
+    }
+
     void titleItemsOpenAndCloseTheGroupsPopup()
     {
         Board board;
