@@ -1,10 +1,10 @@
 #include "controls/PopupForm.h"
 
-#include "platform/Anchors.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
-#include "platform/Owner.h"
 #include "controls/RadioPanel.h"
+#include "platform/Anchors.h"
+#include "platform/Owner.h"
 #include "platform/Screen.h"
 #include "platform/WindowFrame.h"
 
@@ -30,24 +30,24 @@ constexpr int ButtonHeight = 25;
 // The frame the window manager gave the last popup: the best guess for the next one before it is framed.
 QMargins lastKnownFrame;
 
+} // namespace
+
 // The first popup is sized and placed for the frame the window manager says it will get, so that it opens where
 // and as large as it belongs rather than moving once framed. A window manager answers at once or not at all.
-QMargins forecastFrame(TPopupForm *popup)
+QMargins TPopupForm::forecastFrame()
 {
     static bool unanswered = false;
     if (unanswered)
         return {};
-    popup->winId();
-    const std::optional<QMargins> frame =
-        WindowFrame::Forecast(popup->windowHandle(), WindowFrame::FrameForecastWaitMs);
+    // The popup's own native window only: winId() would make every other child of the main window native too.
+    create();
+    const std::optional<QMargins> frame = WindowFrame::Forecast(windowHandle(), WindowFrame::FrameForecastWaitMs);
     if (!frame || !IsPlausibleFrame(*frame)) {
         unanswered = !frame;
         return {};
     }
     return *frame;
 }
-
-} // namespace
 
 TPopupLayout PopupLayout(QSize client, int memoHeight)
 {
@@ -155,7 +155,7 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     }
     popup->SetCaption(circle->DisplayTitle());
     if (lastKnownFrame.isNull())
-        lastKnownFrame = forecastFrame(popup);
+        lastKnownFrame = popup->forecastFrame();
     popup->assumedFrame_ = lastKnownFrame;
     popup->hasPanel_ = panel;
     popup->panelSize_ = panelSize;
@@ -289,7 +289,8 @@ void TPopupForm::holdFirstGeometry()
     setGeometry(request);
 }
 
-// A hidden window is mapped afresh; the window manager places it where it was only when told again.
+// A hidden window keeps its native window, but the window manager frames it anew when it is mapped again and
+// places it where it was only when told again.
 void TPopupForm::ShowAgain()
 {
     // The window's own rectangle, not its frame's: the frame is unknown while the window is unmapped.
@@ -321,7 +322,7 @@ void TPopupForm::showQuietly()
     static const char *const withoutActivating = "_q_showWithoutActivating";
     quietReturn_ = QApplication::activeWindow();
     setAttribute(Qt::WA_ShowWithoutActivating, true);
-    winId();
+    create();
     windowHandle()->setProperty(withoutActivating, true);
     show();
     raise();
@@ -414,6 +415,8 @@ void TPopupForm::closeEvent(QCloseEvent *event)
 {
     if (ownerCircle_)
         ownerCircle_->PopupClose();
-    event->accept();
+    // An accepted close makes Qt destroy the native window; a popup is only hidden, and keeps its window.
+    event->ignore();
+    hide();
     emit PopupClosed();
 }

@@ -103,6 +103,8 @@ private:
     // Where the window belongs for a frame of that size, by the placement rule and on the screen.
     QRect wantedGeometry(const QMargins &frame) const;
     void holdFirstGeometry();
+    // The frame the window manager says the window will get; none if it does not say.
+    QMargins forecastFrame();
     // Shows the window without activating it.
     void showQuietly();
 

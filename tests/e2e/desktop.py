@@ -333,6 +333,13 @@ class XServer:
             at += 2 + width * height
         return icons
 
+    def children(self, wid: int) -> list[int]:
+        """The X windows inside the window: a toolkit's native child windows."""
+        try:
+            return [child.id for child in self._window(wid).query_tree().children]
+        except xerror.XError:
+            return []
+
     def _frame_window(self, wid: int):
         """The window manager's frame around the window: its ancestor just below the root."""
         window = self._window(wid)

@@ -1,18 +1,18 @@
 // Highlight circles on a board image: groups, hover, pinning, lighting, panel links, the generated
 // menus, the popup window and the guided tour.
-#include "platform/Bitmap.h"
+#include "TestWaits.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
+#include "controls/PopupForm.h"
+#include "controls/RadioPanel.h"
+#include "controls/SetupCtrls.h"
+#include "platform/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
 #include "platform/Picture.h"
-#include "controls/PopupForm.h"
-#include "controls/RadioPanel.h"
 #include "platform/Screen.h"
-#include "controls/SetupCtrls.h"
-#include "TestWaits.h"
 
 #include <QMetaEnum>
 #include <QPainter>
@@ -21,6 +21,9 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QWindow>
+
+#include <optional>
 
 using HT = TBoardHighlight::THighlightType;
 
@@ -667,6 +670,41 @@ private slots:
         two->PreviousClick();
         one->DoneClick();
         QCOMPARE(seen, QStringList({"start:One", "One tsNext:Two", "Two tsPrevious:One", "One tsDone:"}));
+    }
+
+    // A popup makes a native window of its own and no other: one appearing in the main window under a resting
+    // pointer tells the main window the pointer has left it. Closed, the popup keeps its window.
+    void aPopupsNativeWindowIsItsOwnAndOutlivesAClose_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("shown") << false;
+        QTest::newRow("shown quietly") << true;
+    }
+
+    void aPopupsNativeWindowIsItsOwnAndOutlivesAClose()
+    {
+        QFETCH(bool, quiet);
+        Board board;
+        auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
+        board.show();
+        {
+            std::optional<TPopupForm::TQuietShow> quietShow;
+            if (quiet)
+                quietShow.emplace();
+            enter(a);
+        }
+        TPopupForm *popup = a->Popup();
+        QVERIFY(popup && popup->isVisible());
+        for (const QWidget *widget : board.form.findChildren<QWidget *>())
+            QVERIFY2(widget->isWindow() || !widget->testAttribute(Qt::WA_NativeWindow),
+                     qPrintable(widget->objectName()));
+        const WId id = popup->windowHandle()->winId();
+        popup->close();
+        QVERIFY(!popup->isVisible());
+        QVERIFY(popup->windowHandle() && popup->windowHandle()->handle());
+        enter(a);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->windowHandle()->winId(), id);
     }
 
     // The popup says when it has been shown and closed, after the circle has heard of it.
