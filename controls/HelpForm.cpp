@@ -17,6 +17,7 @@ void THelpForm::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         shownSize_ = size();
+        framed_ = false;
         // Until the window manager has framed this window, the frame it had before, or else the main window's,
         // is the best guess for its own; Framed centres it again on the real one.
         const QWindow *handle = windowHandle();
@@ -28,9 +29,13 @@ void THelpForm::setVisible(bool visible)
     TForm::setVisible(visible);
 }
 
+// The first frame of a showing makes the centring exact. A later one, such as a new theme's, leaves the window
+// where the user has put it; only one still where it was centred is centred again, on the new frame.
 void THelpForm::Framed(const QMargins &frame)
 {
-    centreOnMainWindow(frame);
+    if (!framed_ || geometry() == centred_)
+        centreOnMainWindow(frame);
+    framed_ = true;
 }
 
 // Outer bounds on outer bounds.
@@ -47,6 +52,7 @@ void THelpForm::centreOnMainWindow(const QMargins &frame)
     if (!mainWindow_)
         return;
     const QRect wanted = CentredClientGeometry(mainWindow_->OuterGeometry(), shownSize_, frame);
+    centred_ = wanted;
     if (isVisible()) {
         if (geometry() != wanted)
             setGeometry(wanted);

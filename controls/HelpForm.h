@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 
 #include <QPointer>
+#include <QRect>
 
 class QPushButton;
 class QTextEdit;
@@ -17,7 +18,8 @@ class THelpForm : public TForm
 {
     Q_OBJECT
 public:
-    // A stay-on-top window of the main window, owned by it and centred on it whenever it is shown.
+    // A stay-on-top window of the main window, owned by it and centred on it whenever it is shown; where the user
+    // then puts it, it stays.
     explicit THelpForm(TForm *mainWindow);
 
     QPointer<QTextEdit> HelpRich;
@@ -42,4 +44,8 @@ private:
     QPointer<TForm> mainWindow_;
     // The size the window was shown at: until it has been framed, its reported size may be a passing one.
     QSize shownSize_;
+    // Where the window was last centred: a window still there has not been moved by the user.
+    QRect centred_;
+    // Whether the window manager has framed the window in this showing yet.
+    bool framed_ = false;
 };

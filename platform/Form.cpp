@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
@@ -135,6 +138,8 @@ bool TForm::event(QEvent *event)
     if (pendingOuterBounds_ && outerBoundsClock_.isValid() &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         QTimer::singleShot(0, this, [this] { applyOuterBounds(); });
+    if (screenAreaClock_.isValid() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, [this] { keepOnScreen(); });
     return QMainWindow::event(event);
 }
 
@@ -149,6 +154,58 @@ void TForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
+    followScreen();
+}
+
+// A screen that shrinks, or gains a panel, can leave a window partly off it: the window manager sees to maximised
+// windows, and to others only as far as keeping some part of them on the screen.
+void TForm::followScreen()
+{
+    if (QWindow *handle = windowHandle())
+        connect(handle, &QWindow::screenChanged, this, &TForm::followScreen, Qt::UniqueConnection);
+    if (screen_ == screen())
+        return;
+    if (screen_)
+        disconnect(screen_, nullptr, this, nullptr);
+    screen_ = screen();
+    if (screen_)
+        connect(screen_, &QScreen::availableGeometryChanged, this, &TForm::screenAreaChanged);
+}
+
+void TForm::screenAreaChanged()
+{
+    screenAreaClock_.start();
+    keepOnScreen();
+}
+
+namespace {
+
+// Outer bounds moved only as far as needed to lie within the area; bounds larger than the area keep their top left
+// corner, and so the title bar, on it.
+QRect keptWithin(const QRect &outer, const QRect &area)
+{
+    const int left = std::max(area.left(), std::min(outer.left(), area.left() + area.width() - outer.width()));
+    const int top = std::max(area.top(), std::min(outer.top(), area.top() + area.height() - outer.height()));
+    return QRect(QPoint(left, top), outer.size());
+}
+
+} // namespace
+
+void TForm::keepOnScreen()
+{
+    if (!screenAreaClock_.isValid())
+        return;
+    if (screenAreaClock_.elapsed() > WindowFrame::ScreenChangeSettleMs) {
+        screenAreaClock_.invalidate();
+        return;
+    }
+    if (!isVisible() || !screen_ ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    const QRect outer = OuterGeometry();
+    const QRect kept = keptWithin(outer, screen_->availableGeometry());
+    if (kept != outer)
+        setGeometry(geometry().translated(kept.topLeft() - outer.topLeft()));
 }
 
 void TForm::hideEvent(QHideEvent *event)

@@ -6,9 +6,11 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <optional>
 
+class QScreen;
 class TFont;
 class TMainMenu;
 
@@ -101,6 +103,9 @@ private:
     void setOuterBounds(const QRect &bounds);
     void scheduleOuterBounds();
     void applyOuterBounds();
+    void followScreen();
+    void screenAreaChanged();
+    void keepOnScreen();
 
     QWidget *client_ = nullptr;
     TFont *font_ = nullptr;
@@ -118,6 +123,9 @@ private:
     QElapsedTimer outerBoundsClock_;
     // The frame Framed was last given in this showing.
     std::optional<QMargins> framedWith_;
+    // The screen whose available area the window is kept on, and since when that area is new.
+    QPointer<QScreen> screen_;
+    QElapsedTimer screenAreaClock_;
 };
 
 // While a window manager is still framing a window, the frame it reports can be junk: sides that are

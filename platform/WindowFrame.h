@@ -23,6 +23,9 @@ namespace WindowFrame {
 // that follows, for this long: long enough for the window manager to frame and place it, too short for a person
 // to have taken hold of the window. After that, moves and resizes are the user's.
 inline constexpr int OuterBoundsSettleMs = 1500;
+// After the screen's available area changes, a window is kept on it on each move or resize that follows, for this
+// long: the window manager moves windows by its own rule then, and may cross the window's request.
+inline constexpr int ScreenChangeSettleMs = 1500;
 // A popup keeps asking for its first place and size for this long after it is framed, and this many times
 // at most, should the window manager's own requests cross them while it takes the window on.
 inline constexpr int FirstPlaceHoldMs = 1000;

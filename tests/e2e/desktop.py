@@ -7,6 +7,7 @@ pixels are read from the X server.
 from __future__ import annotations
 
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -117,9 +118,10 @@ class Geometry:
 
 class XServer:
     """Xvfb on a display it picks itself, with openbox, ready once openbox has set its theme on the root
-    window: on its first start a window mapped earlier can stay unmapped."""
+    window: on its first start a window mapped earlier can stay unmapped. With own_config, openbox reads a copy of
+    its configuration that set_theme may change."""
 
-    def __init__(self, width: int, height: int, workdir: Path):
+    def __init__(self, width: int, height: int, workdir: Path, own_config: bool = False):
         self.width, self.height = width, height
         self.workdir = workdir
         self._processes: list[subprocess.Popen] = []
@@ -144,6 +146,8 @@ class XServer:
         self.root = self.x.screen().root
         # Named explicitly, so that the title bar's layout read from it is the one openbox shows.
         self.openbox_config = openbox_config()
+        if own_config:
+            self.openbox_config = Path(shutil.copy(self.openbox_config, workdir / "rc.xml"))
         openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.openbox_config)],
                                    env=self.env(), stdin=subprocess.DEVNULL, stdout=self._log("openbox"),
                                    stderr=subprocess.STDOUT)
@@ -385,6 +389,33 @@ class XServer:
         except xerror.XError:
             return {}
         return {}
+
+    # --- changing the desktop -------------------------------------------------------------------------
+
+    def set_theme(self, name: str) -> None:
+        """Has openbox draw every frame anew in the theme named so; only on a server with its own configuration."""
+        assert self.openbox_config.parent == self.workdir, "the configuration openbox reads is not this server's own"
+        text = self.openbox_config.read_text()
+        changed = re.sub(r"(<theme>\s*<name>)[^<]*(</name>)", rf"\g<1>{name}\g<2>", text, count=1)
+        assert changed != text, f"no theme to change in {self.openbox_config}"
+        self.openbox_config.write_text(changed)
+        subprocess.run(["openbox", "--reconfigure"], env=self.env(), check=True, timeout=TIMEOUT)
+
+    def resize_screen(self, width: int, height: int) -> None:
+        """Makes the screen that size, as a person changing the resolution does (RandR on the one output)."""
+        if not shutil.which("xrandr"):
+            raise RuntimeError("'xrandr' is missing (scripts/deps installs it)")
+
+        def xrandr(*args: object) -> str:
+            return subprocess.run(["xrandr", *map(str, args)], env=self.env(), check=True, timeout=TIMEOUT,
+                                  capture_output=True, text=True).stdout
+        output = re.search(r"^(\S+) connected", xrandr("--query"), re.MULTILINE).group(1)
+        mode = f"{width}x{height}"
+        if not re.search(rf"^\s+{mode}\s", xrandr("--query"), re.MULTILINE):
+            xrandr("--newmode", mode, 0, width, 0, 0, 0, height, 0, 0, 0)
+            xrandr("--addmode", output, mode)
+        xrandr("--output", output, "--mode", mode, "--fb", mode)
+        self.width, self.height = width, height
 
     # --- acting as a person ----------------------------------------------------------------------------
 

@@ -335,6 +335,24 @@ class App:
         self.gone(first, "after Esc in it")
         self.gone(self.figures.help_title, "after its Start button")
 
+    def drag_by_title(self, wid: int, by: tuple[int, int]) -> Geometry:
+        """Drags the window by its title bar as a person does, by so much; answers where it went."""
+        shown = self.settled(wid)
+        title = self.x.title(wid)
+        label = self.x.title_buttons(wid).get("L")
+        assert label, f"'{title}' shows no title bar to drag it by"
+        self.x.drag(label.centre, (label.centre[0] + by[0], label.centre[1] + by[1]))
+        target = shown.frame.moved(*by).corner
+
+        def dragged() -> Optional[Geometry]:
+            geometry = self.x.geometry(wid)
+            return geometry if geometry is not None and geometry.frame.corner == target else None
+        moved = wait_until(dragged)
+        if not moved:
+            self.screenshot("dragged")
+            pytest.fail(f"'{title}' did not follow its title bar dragged by {by} from {shown}: {self.x.geometry(wid)}")
+        return moved
+
     def focus_main(self) -> Geometry:
         """Makes the main window active with a click on its client area, where nothing else is."""
         wid, geometry = self.main_window()
@@ -413,6 +431,11 @@ class App:
         """Where the help window, with that frame, puts its client area to be centred on the main window."""
         report = _help_report(self.tool, self._tool_env, main.frame, frame, (self.x.width, self.x.height))
         return Rect(*report["windows"]["help"]["client"])
+
+    def help_centred(self, wid: int, main: Geometry) -> bool:
+        """Whether the help window is centred on the main window, by the frame it has now."""
+        shown, frame = self.x.geometry(wid), self.x.extents(wid)
+        return shown is not None and frame is not None and shown.client == self.help_client(main, frame)
 
     @property
     def _tool_env(self) -> tuple[tuple[str, str], ...]:

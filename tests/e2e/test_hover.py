@@ -58,19 +58,8 @@ def test_a_kept_popup_stays_is_hidden_by_done_and_comes_back_where_it_was_left_u
     assert not app.x.gone(title), f"'{title}', kept by a click on its circle, closed when the main window was clicked"
 
     # Moved out of the way by its title bar, it must come back there: a close only hides it.
-    label = app.x.title_buttons(popup).get("L")
-    assert label, f"'{title}' shows no title bar to drag it by"
-    target = (shown.frame.x - 100, shown.frame.y - 200)
-    app.x.drag(label.centre, (label.centre[0] - 100, label.centre[1] - 200))
-
-    def dragged():
-        geometry = app.x.geometry(popup)
-        return geometry if geometry is not None and geometry.frame.corner == target else None
-    moved = wait_until(dragged)
-    if not moved:
-        app.screenshot("dragged")
-        pytest.fail(f"'{title}' did not follow its title bar dragged by (-100,-200) from {shown}: "
-                    f"{app.x.geometry(popup)}")
+    moved = app.drag_by_title(popup, (-100, -200))
+    target = moved.frame.corner
 
     app.press(title, "Done", expected.buttons["Done"].moved(moved.client.x - expected.client.x,
                                                            moved.client.y - expected.client.y))

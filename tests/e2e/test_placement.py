@@ -63,11 +63,7 @@ def memo_faults(app, title: str, expected: Rect):
 def test_help_window_is_centred_on_the_main_window(app):
     help_id = app.help_window()
     _, main = app.main_window()
-
-    def centred():
-        shown, frame = app.x.geometry(help_id), app.x.extents(help_id)
-        return shown is not None and frame is not None and shown.client == app.help_client(main, frame)
-    if not wait_until(centred):
+    if not wait_until(lambda: app.help_centred(help_id, main)):
         shown, frame = app.x.geometry(help_id), app.x.extents(help_id)
         expected = app.help_client(main, frame) if frame else "unknown: the window manager gives it no frame"
         app.screenshot("help")
