@@ -15,7 +15,14 @@ THelpForm::THelpForm(TForm *mainWindow)
 
 void THelpForm::setVisible(bool visible)
 {
-    if (visible && !isVisible()) {
+    if (!visible && isVisible() && framed_)
+        // A window the user moved comes back there when shown again; one left where it was centred is centred anew.
+        leftAt_ = geometry() != centred_ ? std::optional<QRect>(geometry()) : std::nullopt;
+    if (visible && !isVisible() && leftAt_) {
+        shownSize_ = size();
+        framed_ = false;
+        setGeometry(*leftAt_);
+    } else if (visible && !isVisible()) {
         shownSize_ = size();
         framed_ = false;
         // Until the window manager has framed this window, the frame it had before, or else the main window's,
@@ -33,8 +40,13 @@ void THelpForm::setVisible(bool visible)
 // where the user has put it; only one still where it was centred is centred again, on the new frame.
 void THelpForm::Framed(const QMargins &frame)
 {
-    if (!framed_ || geometry() == centred_)
+    if (!framed_ && leftAt_) {
+        // Framed afresh, the window may have been placed by the window manager's own rule.
+        if (geometry() != *leftAt_)
+            setGeometry(*leftAt_);
+    } else if (!framed_ || geometry() == centred_) {
         centreOnMainWindow(frame);
+    }
     framed_ = true;
 }
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <optional>
+
 class QPushButton;
 class QTextEdit;
 class TLabel;
@@ -18,8 +20,8 @@ class THelpForm : public TForm
 {
     Q_OBJECT
 public:
-    // A stay-on-top window of the main window, owned by it and centred on it whenever it is shown; where the user
-    // then puts it, it stays.
+    // A stay-on-top window of the main window, owned by it and centred on it when it is shown; where the user then
+    // puts it, it stays, also when it is shown again.
     explicit THelpForm(TForm *mainWindow);
 
     QPointer<QTextEdit> HelpRich;
@@ -46,6 +48,8 @@ private:
     QSize shownSize_;
     // Where the window was last centred: a window still there has not been moved by the user.
     QRect centred_;
+    // Where the user left the window when it was last hidden, if they had moved it.
+    std::optional<QRect> leftAt_;
     // Whether the window manager has framed the window in this showing yet.
     bool framed_ = false;
 };

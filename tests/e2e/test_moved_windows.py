@@ -128,3 +128,29 @@ def test_open_window_comes_back_onto_a_smaller_screen(app, window):
     assert box, f"'{title}' has no '{button}' button wholly on the screen {area}"
     app.x.click_at(box.centre)
     opened.pressed()
+
+
+@pytest.mark.parametrize("dragged", [True, False], ids=["dragged", "left-in-place"])
+def test_help_window_shown_again_where_the_user_left_it(app, dragged):
+    """Shown again from the Help menu, the help window opens where the user dragged it; one never dragged is centred
+    again."""
+    wid = app.help_window()
+    _, main = app.main_window()
+    assert wait_until(lambda: app.help_centred(wid, main)), f"the help window was never centred: {app.x.geometry(wid)}"
+    left = app.drag_by_title(wid, (-200, -150)) if dragged else app.settled(wid)
+    close_box = app.x.title_buttons(wid).get("C")
+    assert close_box, "the help window shows no close box"
+    app.x.click_at(close_box.centre)
+    app.gone(app.figures.help_title, "after a click on its close box")
+
+    app.focus_main()
+    app.menu("alt+h", "o")
+    wid = app.window(app.figures.help_title, "after Alt+H, O")
+
+    def where_left() -> bool:
+        geometry = app.x.geometry(wid)
+        return geometry is not None and geometry.client == left.client
+    if not wait_until(where_left) or not holds_for(where_left, STAY_SECONDS):
+        app.screenshot("shown-again")
+        pytest.fail(f"shown again, the help window is not where it was {'dragged' if dragged else 'centred'}, "
+                    f"client {left.client}: {app.x.geometry(wid)}")
