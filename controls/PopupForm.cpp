@@ -26,6 +26,8 @@ constexpr int DefaultMemoHeight = 58;
 constexpr int StatusHeight = 19;
 constexpr int ButtonWidth = 58;
 constexpr int ButtonHeight = 25;
+// States in which a window is not at its own size and place; a popup never stays in one.
+constexpr Qt::WindowStates NotOwnGeometry = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
 // The frame the window manager gave the last popup: the best guess for the next one before it is framed.
 QMargins lastKnownFrame;
@@ -108,18 +110,18 @@ QPoint PopupPlacement(const TBoardHighlight *circle)
     return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
 }
 
-QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QSize screen)
+QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QRect screen)
 {
     const QSize outer = client.grownBy(frame);
-    QPoint corner = frameCorner;
-    if (corner.x() < 0)
-        corner.setX(0);
-    else if (corner.x() + outer.width() > screen.width())
-        corner.setX(screen.width() - outer.width());
-    if (corner.y() < 0)
-        corner.setY(0);
-    else if (corner.y() + outer.height() > screen.height())
-        corner.setY(screen.height() - outer.height());
+    const auto keepOn = [](int at, int length, int screenStart, int screenLength) {
+        if (at < screenStart)
+            return screenStart;
+        if (at + length > screenStart + screenLength)
+            return screenStart + screenLength - length;
+        return at;
+    };
+    const QPoint corner(keepOn(frameCorner.x(), outer.width(), screen.x(), screen.width()),
+                        keepOn(frameCorner.y(), outer.height(), screen.y(), screen.height()));
     return QRect(corner + QPoint(frame.left(), frame.top()), client);
 }
 
@@ -139,6 +141,8 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
     const QPoint placement = PopupPlacement(circle);
     QWidget *area = board ? board->parentWidget() : nullptr;
     popup->placement_ = area ? area->mapToGlobal(placement) : placement;
+    // On a desktop of several monitors, the popup belongs on the one its board is on.
+    popup->screen_ = Screen::GeometryOf(board ? board : circle->window());
     int memoHeight = DefaultMemoHeight;
     QSize panelSize;
     if (panel) {
@@ -231,8 +235,7 @@ void TPopupForm::placeControls(int memoHeight)
 
 QRect TPopupForm::wantedGeometry(const QMargins &frame) const
 {
-    return PopupClientGeometry(placement_, PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame), frame,
-                               Screen::Size());
+    return PopupClientGeometry(placement_, PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame), frame, screen_);
 }
 
 // The first size and place were reckoned with a guessed frame. The real one replaces it here, and the window
@@ -399,14 +402,28 @@ bool TPopupForm::event(QEvent *event)
     return TForm::event(event);
 }
 
+// A window manager may maximise or minimise any window it frames, whatever the window asks for (openbox offers
+// both on every tool window that can be resized). The popup goes back to its normal state at once, which the window
+// manager answers by putting it back where and as large as it was.
+void TPopupForm::changeEvent(QEvent *event)
+{
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & NotOwnGeometry))
+        QTimer::singleShot(0, this, [this] {
+            if (windowState() & NotOwnGeometry)
+                setWindowState(windowState() & ~NotOwnGeometry);
+        });
+}
+
 void TPopupForm::hideEvent(QHideEvent *event)
 {
     pointerWatch_.stop();
     quietReturn_ = nullptr;
     if (tourProgress_)
         tourProgress_->hide();
-    // Before the window manager has framed it, the window's geometry may be one of its passing reports.
-    if (frameKnown_)
+    // Before the window manager has framed it, the window's geometry may be one of its passing reports; while it is
+    // maximised or minimised, it is not the popup's own.
+    if (frameKnown_ && !(windowState() & NotOwnGeometry))
         lastGeometry_ = geometry();
     TForm::hideEvent(event);
 }

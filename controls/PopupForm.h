@@ -36,8 +36,9 @@ QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins f
 // the screen. The circle's info panel must still be where the definition put it.
 QPoint PopupPlacement(const TBoardHighlight *circle);
 // The popup's client rectangle on the screen: a client area of the given size in the frame, with the frame's
-// corner at frameCorner, moved left or up to end at the screen's far edges, and never past its near ones.
-QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QSize screen);
+// corner at frameCorner, moved left or up to end at the far edges of the screen (the monitor's rectangle in desktop
+// coordinates), and never past its near ones.
+QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QRect screen);
 
 // The text the circle's popup shows in its memo: its info panel's lines, empty without a panel.
 QString PopupText(const TBoardHighlight *circle);
@@ -93,6 +94,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void Framed(const QMargins &frame) override;
@@ -132,6 +134,7 @@ private:
     QSize panelSize_;
     int memoHeight_ = 0;
     QPoint placement_; // the frame's corner on the screen, before it is kept on the screen
+    QRect screen_;     // the monitor the board is on, which the popup is kept on
     QMargins assumedFrame_;
     bool frameKnown_ = false;
     // The first place and size, asked for once the frame was known. For a moment after that, a move or resize

@@ -284,7 +284,9 @@ void TSetupSupporter::BuildWindows()
     AnchorChild(helpRich, akLeft | akTop | akRight | akBottom);
     start->move((help->ClientWidth() - start->width()) / 2, start->y());
     AnchorChild(start, akBottom);
-    SetClientSize(help, ScaledHelpClientSize(QSize(help->ClientWidth(), help->ClientHeight()), Screen::Size()));
+    // Scaled for the monitor it opens on: it is centred on the main window.
+    SetClientSize(help, ScaledHelpClientSize(QSize(help->ClientWidth(), help->ClientHeight()),
+                                             Screen::GeometryOf(mainWindow).size()));
 
     auto *tech = new TTechForm(mainWindow);
     TechForm = tech;

@@ -3,10 +3,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace {
 std::optional<QPoint> cursorOverride;
-std::optional<QSize> sizeOverride;
+std::optional<QRect> geometryOverride;
 } // namespace
 
 namespace Screen {
@@ -18,10 +19,25 @@ QPoint CursorPos()
 
 QSize Size()
 {
-    if (sizeOverride)
-        return *sizeOverride;
+    if (geometryOverride)
+        return geometryOverride->size();
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
+}
+
+QRect GeometryOf(const QWidget *widget)
+{
+    if (geometryOverride)
+        return *geometryOverride;
+    const QScreen *screen = nullptr;
+    if (widget) {
+        screen = QGuiApplication::screenAt(widget->mapToGlobal(widget->rect().center()));
+        if (!screen)
+            screen = widget->screen();
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
 void SetCursorPosOverride(std::optional<QPoint> position)
@@ -31,7 +47,12 @@ void SetCursorPosOverride(std::optional<QPoint> position)
 
 void SetSizeOverride(std::optional<QSize> size)
 {
-    sizeOverride = size;
+    geometryOverride = size ? std::optional<QRect>(QRect(QPoint(0, 0), *size)) : std::nullopt;
+}
+
+void SetGeometryOverride(std::optional<QRect> geometry)
+{
+    geometryOverride = geometry;
 }
 
 } // namespace Screen

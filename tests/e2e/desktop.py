@@ -13,13 +13,14 @@ import shutil
 import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import quoteattr
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Callable, Optional, TypeVar
 
 import numpy
 from PIL import Image
-from Xlib import X, Xatom, display as xdisplay, error as xerror
+from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
 
 # Every wait ends as soon as its condition holds; the bound only stops a run that is broken, so it is set far
 # above what a machine with every core busy needs.
@@ -118,14 +119,19 @@ class Geometry:
 
 class XServer:
     """Xvfb on a display it picks itself, with openbox, ready once openbox has set its theme on the root
-    window: on its first start a window mapped earlier can stay unmapped. With own_config, openbox reads a copy of
-    its configuration that set_theme may change."""
+    window: on its first start a window mapped earlier can stay unmapped.
 
-    def __init__(self, width: int, height: int, workdir: Path, own_config: bool = False):
+    monitors: the monitors the screen is divided into, as RandR defines them before openbox starts (one covering
+    the screen by default); openbox_config: the configuration openbox reads (its own by default); with own_config,
+    openbox reads a copy of it that set_theme may change."""
+
+    def __init__(self, width: int, height: int, workdir: Path, monitors: tuple[Rect, ...] = (),
+                 openbox_config: Optional[Path] = None, own_config: bool = False):
         self.width, self.height = width, height
         self.workdir = workdir
+        self.monitors = monitors or (Rect(0, 0, width, height),)
         self._processes: list[subprocess.Popen] = []
-        for tool in ("Xvfb", "openbox", "xdotool"):
+        for tool in ("Xvfb", "openbox", "xdotool", *(("xrandr",) if monitors else ())):
             if not shutil.which(tool):
                 raise RuntimeError(f"'{tool}' is missing (scripts/deps installs it)")
         read_end, write_end = os.pipe()
@@ -144,8 +150,10 @@ class XServer:
         self.name = f":{number}"
         self.x = xdisplay.Display(self.name)
         self.root = self.x.screen().root
+        if monitors:
+            self._set_monitors(monitors)
         # Named explicitly, so that the title bar's layout read from it is the one openbox shows.
-        self.openbox_config = openbox_config()
+        self.openbox_config = openbox_config or default_openbox_config()
         if own_config:
             self.openbox_config = Path(shutil.copy(self.openbox_config, workdir / "rc.xml"))
         openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.openbox_config)],
@@ -155,6 +163,22 @@ class XServer:
         if not wait_until(lambda: self._root_property("_OB_THEME") is not None):
             self.close()
             raise RuntimeError(f"openbox did not come up; see {workdir / 'openbox.log'}")
+
+    def _set_monitors(self, monitors: tuple[Rect, ...]) -> None:
+        """The screen's one output goes to the first monitor, so that RandR lists no monitor of its own for it."""
+        listed = subprocess.run(["xrandr", "--listmonitors"], env=self.env(), check=True, capture_output=True,
+                                text=True, timeout=TIMEOUT).stdout.splitlines()
+        output = listed[1].split()[-1]
+        for index, monitor in enumerate(monitors):
+            # The size in millimetres is that of a screen of 96 dots per inch.
+            geometry = (f"{monitor.w}/{monitor.w * 254 // 960}x{monitor.h}/{monitor.h * 254 // 960}"
+                        f"+{monitor.x}+{monitor.y}")
+            subprocess.run(["xrandr", "--setmonitor", f"monitor{index + 1}", geometry, output if index == 0 else "none"],
+                           env=self.env(), check=True, stdout=subprocess.DEVNULL, timeout=TIMEOUT)
+
+    def monitor_of(self, rect: Rect) -> Rect:
+        """The monitor that holds the rectangle's centre (the first one when none does)."""
+        return next((monitor for monitor in self.monitors if rect.centre in monitor), self.monitors[0])
 
     def _log(self, name: str):
         return open(self.workdir / f"{name}.log", "wb")
@@ -417,6 +441,38 @@ class XServer:
         xrandr("--output", output, "--mode", mode, "--fb", mode)
         self.width, self.height = width, height
 
+    # --- asking the window manager, as a pager or a user's tool does --------------------------------------
+
+    # The changes a window manager is asked for: the client message, and the data of its first four fields.
+    WM_REQUESTS = {
+        "maximise": ("_NET_WM_STATE", (1, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 1)),
+        "minimise": ("WM_CHANGE_STATE", (3, 0, 0, 0)),  # IconicState
+    }
+
+    def ask_window_manager(self, wid: int, request: str) -> bool:
+        """Asks the window manager to maximise or minimise the window, as one of WM_REQUESTS; answers whether it
+        did, which it shows by changing the window's state."""
+        message, fields = self.WM_REQUESTS[request]
+        window = self._window(wid)
+        state = self._atom("_NET_WM_STATE")
+        window.change_attributes(event_mask=X.PropertyChangeMask)
+        try:
+            data = [self._atom(field) if isinstance(field, str) else field for field in fields] + [0]
+            event = protocol.event.ClientMessage(window=window, client_type=self._atom(message), data=(32, data))
+            self.root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            self.x.flush()
+
+            def state_changed() -> bool:
+                while self.x.pending_events():
+                    event = self.x.next_event()
+                    if event.type == X.PropertyNotify and event.window.id == wid and event.atom == state:
+                        return True
+                return False
+            return wait_until(state_changed)
+        finally:
+            window.change_attributes(event_mask=X.NoEventMask)
+            self.x.sync()
+
     # --- acting as a person ----------------------------------------------------------------------------
 
     def xdotool(self, *args: object) -> None:
@@ -468,7 +524,7 @@ class XServer:
         return reply.root_x, reply.root_y
 
 
-def openbox_config() -> Path:
+def default_openbox_config() -> Path:
     """The configuration openbox reads by itself: the user's, else the first of the system's."""
     home = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
     folders = [home, *(os.environ.get("XDG_CONFIG_DIRS") or "/etc/xdg").split(":")]
@@ -477,6 +533,21 @@ def openbox_config() -> Path:
         if path.is_file():
             return path
     raise RuntimeError(f"no openbox configuration (openbox/rc.xml) in {folders} (scripts/deps installs openbox)")
+
+
+def openbox_config_placing(title: str, monitor: int, folder: Path) -> Path:
+    """Openbox's own configuration with one rule more: the window titled so opens on that monitor (counted from 1),
+    as a user who keeps the program there would set it."""
+    text = default_openbox_config().read_text()
+    rule = (f'<application title={quoteattr(title)}><position force="yes"><x>center</x><y>center</y>'
+            f"<monitor>{monitor}</monitor></position></application>")
+    if "</applications>" in text:
+        text = text.replace("</applications>", rule + "</applications>", 1)
+    else:
+        text = text.replace("</openbox_config>", f"<applications>{rule}</applications></openbox_config>", 1)
+    path = folder / "rc.xml"
+    path.write_text(text)
+    return path
 
 
 def title_layout(config: Path) -> str:

@@ -180,9 +180,10 @@ class Layout:
 
 @lru_cache(maxsize=None)
 def _layout_report(tool: Path, env: tuple[tuple[str, str], ...], outer: tuple[int, int], origin: tuple[int, int],
-                   frame: Margins, screen: tuple[int, int]) -> dict:
+                   frame: Margins, screen: Rect) -> dict:
     return run_layout_tool(tool, "--outer", f"{outer[0]}x{outer[1]}", "--client-origin", f"{origin[0]},{origin[1]}",
-                           "--popup-frame", frame.arg(), "--screen", f"{screen[0]}x{screen[1]}", env=dict(env))
+                           "--popup-frame", frame.arg(), "--screen", f"{screen.w}x{screen.h}", "--screen-origin",
+                           f"{screen.x},{screen.y}", env=dict(env))
 
 
 @lru_cache(maxsize=None)
@@ -288,18 +289,24 @@ class App:
         return shown, expected
 
     def main_window(self) -> tuple[int, Geometry]:
-        """The main window as it stays: maximised, its frame over the work area."""
+        """The main window as it stays: maximised, its frame over the work area of the monitor it is on."""
         wid = self.window(self.figures.main_title)
+
+        def work_area(geometry: Geometry) -> Rect:
+            return self.x.workarea().intersected(self.x.monitor_of(geometry.frame))
 
         def maximised() -> Optional[Geometry]:
             geometry = self.x.geometry(wid)
             states = self.x.state(wid)
             if (geometry and {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= states
-                    and geometry.frame == self.x.workarea()):
+                    and geometry.frame == work_area(geometry)):
                 return geometry
             return None
-        assert wait_until(maximised), (f"the main window is not maximised over the work area {self.x.workarea()}: "
-                                       f"{self.x.geometry(wid)}, states {sorted(self.x.state(wid))}")
+        if not wait_until(maximised):
+            shown = self.x.geometry(wid)
+            pytest.fail(f"the main window is not maximised over the work area "
+                        f"{work_area(shown) if shown else self.x.workarea()}: {shown}, states "
+                        f"{sorted(self.x.state(wid))}")
         return wid, self.settled(wid)
 
     def help_window(self) -> int:
@@ -424,12 +431,13 @@ class App:
             _, main = self.main_window()
         origin = self.client_origin(main)
         report = _layout_report(self.tool, self._tool_env, (main.frame.w, main.frame.h), origin, extents or NO_FRAME,
-                                (self.x.width, self.x.height))
+                                self.x.monitor_of(main.frame))
         return Layout(report, extents is not None)
 
     def help_client(self, main: Geometry, frame: Margins) -> Rect:
         """Where the help window, with that frame, puts its client area to be centred on the main window."""
-        report = _help_report(self.tool, self._tool_env, main.frame, frame, (self.x.width, self.x.height))
+        monitor = self.x.monitor_of(main.frame)
+        report = _help_report(self.tool, self._tool_env, main.frame, frame, (monitor.w, monitor.h))
         return Rect(*report["windows"]["help"]["client"])
 
     def help_centred(self, wid: int, main: Geometry) -> bool:

@@ -1,11 +1,11 @@
 """Hovering the board's circles: the group glows hot while its popup, at the program's own place and size, is
 the active window, and rests again when the pointer moves off; a click keeps the popup, which Done hides and which
-comes back where it was left."""
+comes back where it was left; a popup the window manager maximises or minimises goes back to its own size."""
 
 import pytest
 
-from desktop import holds_for, wait_until
-from pictures import board_faults
+from desktop import XServer, holds_for, wait_until
+from pictures import PowerPanel, board_faults
 from session import ON_LARGE_SCREEN
 
 pytestmark = ON_LARGE_SCREEN
@@ -20,6 +20,18 @@ HOVERED = ["DCINHighlight0", "PowerHighlight", "USBDownstreamHighlight2"]
 
 def group_in(app, circle: str, state: str) -> dict[str, str]:
     return {member: state for member in app.figures.group_of(circle)["members"]}
+
+
+def done_and_hover_again(app, circle: str, expected, shown):
+    """Presses Done in the circle's popup, shown as it is now, and hovers the circle again once the popup has gone;
+    answers the popup shown again."""
+    title = app.figures.title_of(circle)
+    app.press(title, "Done", expected.buttons["Done"].moved(shown.client.x - expected.client.x,
+                                                           shown.client.y - expected.client.y))
+    app.gone(title, "after its Done button")
+    app.x.move(*app.empty_spot(avoid=(shown.frame,)))
+    app.x.move(*app.layout().circle(circle).box.centre)
+    return app.window(title, "when the circle was hovered again")
 
 
 @pytest.mark.parametrize("circle", HOVERED)
@@ -61,12 +73,7 @@ def test_a_kept_popup_stays_is_hidden_by_done_and_comes_back_where_it_was_left_u
     moved = app.drag_by_title(popup, (-100, -200))
     target = moved.frame.corner
 
-    app.press(title, "Done", expected.buttons["Done"].moved(moved.client.x - expected.client.x,
-                                                           moved.client.y - expected.client.y))
-    app.gone(title, "after its Done button")
-    app.x.move(*app.empty_spot(avoid=(moved.frame,)))
-    app.x.move(*app.layout().circle(circle).box.centre)
-    again = app.window(title, "when the circle was hovered again")
+    again = done_and_hover_again(app, circle, expected, moved)
 
     def back():
         geometry = app.x.geometry(again)
@@ -77,3 +84,42 @@ def test_a_kept_popup_stays_is_hidden_by_done_and_comes_back_where_it_was_left_u
     # Shown again, it is kept no longer.
     app.x.move(*app.empty_spot(avoid=(moved.frame,)))
     app.gone(title, "after the pointer left the circle: shown again after Done, it is kept no longer")
+
+
+NOT_OWN_SIZE = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_HIDDEN",
+                "_NET_WM_STATE_FULLSCREEN"}
+
+
+@pytest.mark.parametrize("request_", XServer.WM_REQUESTS)
+def test_a_popup_the_window_manager_maximises_or_minimises_goes_back_to_its_own_size(app, request_):
+    circle = PowerPanel.CIRCLE
+    title = app.figures.title_of(circle)
+    app.dismiss_help()
+    popup, shown, expected = app.hover(circle)
+    app.x.click()
+    # Kept, it stays where it opened, as a popup a person then maximises has: while a new popup takes its first place
+    # it answers any move of the window manager's with that place, a maximise among them.
+    assert holds_for(lambda: app.x.geometry(popup) == shown, STAY_SECONDS), (
+        f"'{title}', kept by a click on its circle, did not stay at {shown}: {app.x.geometry(popup)}")
+    assert app.x.ask_window_manager(popup, request_), f"the window manager did not {request_} '{title}'"
+
+    # The window manager puts it back about where it was (openbox one pixel off); its size is its own.
+    def own_size(wid: int):
+        geometry = app.x.geometry(wid)
+        if geometry is None or geometry.client.w != shown.client.w or geometry.client.h != shown.client.h:
+            return None
+        return None if NOT_OWN_SIZE & app.x.state(wid) else geometry
+    back = wait_until(lambda: own_size(popup))
+    if not back:
+        app.screenshot(f"{request_}d")
+        pytest.fail(f"'{title}', asked to {request_} by the window manager, stays {app.x.geometry(popup)} with "
+                    f"states {sorted(app.x.state(popup))}, not at its own size {shown.client}")
+
+    # Closed and hovered again, it comes back at its own size, and closes when the pointer leaves it.
+    again = done_and_hover_again(app, circle, expected, back)
+    if not wait_until(lambda: own_size(again) == back):
+        app.screenshot("shown-again")
+        pytest.fail(f"'{title}' came back as {app.x.geometry(again)}, states {sorted(app.x.state(again))}, not as "
+                    f"it was left: {back}")
+    app.x.move(*app.empty_spot(avoid=(back.frame,)))
+    app.gone(title, "after the pointer left the circle and the popup")

@@ -3,12 +3,14 @@
 // each circle's three ring bitmaps, each jumper in each of its states) as PNG files. The end-to-end tests compare
 // what they see with these instead of reckoning any of it a second time.
 //
-//   layout_report [--images DIR] [--outer 1280x1024 --client-origin 0,37 --popup-frame 1,20,1,5 --screen 1280x1024]
+//   layout_report [--images DIR] [--outer 1280x1024 --client-origin 0,37 --popup-frame 1,20,1,5 --screen 1280x1024
+//                 [--screen-origin 1280,0]]
 //                 [--main-frame 0,0,1280,1024 --help-frame 1,20,1,5 --help-screen 1280x1024]
 //
 // --outer: the main window's size with its frame; --client-origin: the top-left corner of its client area
-// (below the menu bar) on the screen; --popup-frame: the frame the window manager gives a popup. Without them
-// the main window keeps the size its definition gives, and no screen figures are printed. --main-frame: the main
+// (below the menu bar) on the screen; --popup-frame: the frame the window manager gives a popup; --screen: the size
+// of the monitor the main window is on, whose corner on the desktop --screen-origin gives (0,0 unless told). Without
+// them the main window keeps the size its definition gives, and no screen figures are printed. --main-frame: the main
 // window's outer bounds on the screen, --help-frame the help window's frame and --help-screen the screen's size:
 // with all three, the help window's client rectangle, sized for that screen and centred on the main window.
 // Run with QT_QPA_PLATFORM=offscreen.
@@ -304,8 +306,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption helpScreenOption(QStringLiteral("help-screen"),
                                               QStringLiteral("the screen size the help window is sized for"),
                                               QStringLiteral("WxH"));
-    parser.addOptions({imagesOption, outerOption, originOption, frameOption, screenOption, mainFrameOption,
-                       helpFrameOption, helpScreenOption});
+    const QCommandLineOption screenOriginOption(QStringLiteral("screen-origin"),
+                                                QStringLiteral("the screen's corner on the desktop"),
+                                                QStringLiteral("X,Y"), QStringLiteral("0,0"));
+    parser.addOptions({imagesOption, outerOption, originOption, frameOption, screenOption, screenOriginOption,
+                       mainFrameOption, helpFrameOption, helpScreenOption});
     parser.process(application);
 
     const bool measured = parser.isSet(outerOption) || parser.isSet(originOption) || parser.isSet(frameOption) ||
@@ -314,8 +319,11 @@ int main(int argc, char *argv[])
     const auto origin = numbers(parser.value(originOption), QStringLiteral(","), 2);
     const auto frame = numbers(parser.value(frameOption), QStringLiteral(","), 4);
     const auto screen = numbers(parser.value(screenOption), QStringLiteral("x"), 2);
+    const auto screenOrigin = numbers(parser.value(screenOriginOption), QStringLiteral(","), 2);
     if (measured && (!outer || !origin || !frame || !screen))
         return fail(QStringLiteral("needs all of --outer WxH --client-origin X,Y --popup-frame l,t,r,b --screen WxH"));
+    if (!screenOrigin)
+        return fail(QStringLiteral("--screen-origin needs X,Y"));
     const bool helpCentred =
         parser.isSet(mainFrameOption) || parser.isSet(helpFrameOption) || parser.isSet(helpScreenOption);
     const auto mainFrame = numbers(parser.value(mainFrameOption), QStringLiteral(","), 4);
@@ -348,7 +356,8 @@ int main(int argc, char *argv[])
     const QSize outerSize = measured ? QSize((*outer)[0], (*outer)[1]) : form->OuterGeometry().size();
     const QPoint clientOrigin = measured ? QPoint((*origin)[0], (*origin)[1]) : QPoint();
     const QMargins popupFrame = measured ? QMargins((*frame)[0], (*frame)[1], (*frame)[2], (*frame)[3]) : QMargins();
-    const QSize screenSize = measured ? QSize((*screen)[0], (*screen)[1]) : QSize();
+    const QRect screenRect =
+        measured ? QRect((*screenOrigin)[0], (*screenOrigin)[1], (*screen)[0], (*screen)[1]) : QRect();
     if (measured) {
         // The board centres itself on the window's outer size, which the offscreen frame would distort: the outer
         // bounds are set the way the form definition sets them.
@@ -408,7 +417,7 @@ int main(int argc, char *argv[])
             const int memoHeight = panel->MemoHeight();
             const QSize client = PopupClientSize(true, panel->size(), memoHeight, popupFrame);
             const QPoint corner = PopupPlacement(circle) + clientOrigin;
-            const QRect geometry = PopupClientGeometry(corner, client, popupFrame, screenSize);
+            const QRect geometry = PopupClientGeometry(corner, client, popupFrame, screenRect);
             const TPopupLayout layout = PopupLayout(client, memoHeight);
             const QPoint at = geometry.topLeft();
             // The popup takes the panel into its client area's top-left corner.

@@ -569,6 +569,35 @@ private slots:
         QCOMPARE(b->Popup()->pos(), QPoint(0, 0));
     }
 
+    // The popup is kept on the monitor its board is on, which on a desktop of two need not start at (0, 0).
+    void popupKeepsToItsMonitor_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("corner");
+        QTest::addColumn<QPoint>("kept");
+        const QRect alone(0, 0, 1280, 1024);
+        const QRect right(1280, 0, 1280, 1024);
+        const QRect below(0, 768, 1024, 768);
+        QTest::newRow("alone, inside") << alone << QPoint(500, 400) << QPoint(500, 400);
+        QTest::newRow("alone, past the right and bottom edges") << alone << QPoint(1200, 1000) << QPoint(1080, 874);
+        QTest::newRow("alone, before the left and top edges") << alone << QPoint(-5, -9) << QPoint(0, 0);
+        QTest::newRow("right, inside") << right << QPoint(1500, 400) << QPoint(1500, 400);
+        QTest::newRow("right, past its right edge") << right << QPoint(2500, 400) << QPoint(2360, 400);
+        QTest::newRow("right, on the left monitor") << right << QPoint(1100, 400) << QPoint(1280, 400);
+        QTest::newRow("below, past its bottom edge") << below << QPoint(10, 1500) << QPoint(10, 1386);
+        QTest::newRow("below, on the monitor above") << below << QPoint(10, 700) << QPoint(10, 768);
+    }
+
+    void popupKeepsToItsMonitor()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, corner);
+        QFETCH(QPoint, kept);
+        const QMargins frame(1, 20, 1, 5);
+        const QSize client(198, 125); // 200 by 150 outside
+        QCOMPARE(PopupClientGeometry(corner, client, frame, screen), QRect(kept + QPoint(1, 20), client));
+    }
+
     void ringsAreRenderedOnceFromWhatLiesBeneath()
     {
         Board board;
