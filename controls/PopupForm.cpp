@@ -1,10 +1,10 @@
 #include "controls/PopupForm.h"
 
-#include "platform/Anchors.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
-#include "platform/Owner.h"
 #include "controls/RadioPanel.h"
+#include "platform/Anchors.h"
+#include "platform/Owner.h"
 #include "platform/Screen.h"
 #include "platform/WindowFrame.h"
 
@@ -402,8 +402,11 @@ void TPopupForm::hideEvent(QHideEvent *event)
 {
     pointerWatch_.stop();
     quietReturn_ = nullptr;
-    if (tourProgress_)
+    // A hidden label stays in the accessible tree, where a screen reader still reads its text: the word goes too.
+    if (tourProgress_) {
         tourProgress_->hide();
+        tourProgress_->clear();
+    }
     // Before the window manager has framed it, the window's geometry may be one of its passing reports.
     if (frameKnown_)
         lastGeometry_ = geometry();

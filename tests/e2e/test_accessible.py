@@ -3,6 +3,8 @@ Tab reaches the board, the arrow keys walk every group with each circle read out
 keeps the power popup, a jumper moved through its accessible action takes the other jumper and the radio buttons
 along, Esc comes back to the board, and Alt+F, E ends the program. Nothing here moves or clicks the pointer."""
 
+import pytest
+
 import accessibility
 from desktop import TIMEOUT, wait_until
 from pictures import PowerPanel
@@ -45,6 +47,22 @@ def popup_text(figures, title: str) -> str:
 def progress(app, title: str, text: str) -> bool:
     node = app.a11y.find(title, text, "label")
     return node is not None and accessibility.is_showing(node)
+
+
+def status_says(app, title: str) -> list[str]:
+    """Everything a screen reader can read in the status bar of the window titled so, shown or not."""
+    window = app.a11y.window(title)
+    bars = [node for node in accessibility.descendants(window) if accessibility.role(node) == "status bar"]
+    return [text for bar in bars for node in accessibility.descendants(bar)
+            for text in (accessibility.name(node), accessibility.description(node)) if text]
+
+
+def circle_node(app, circle: str):
+    """The circle's accessible, as a screen reader finds it on the main window."""
+    wanted = app.figures.circles[circle]["accessibleName"]
+    window = app.a11y.window(app.figures.main_title)
+    return next((node for node in accessibility.descendants(window) if accessibility.name(node) == wanted
+                 and accessibility.role(node) == "push button"), None)
 
 
 def test_the_whole_program_by_keyboard_and_screen_reader(app):
@@ -136,3 +154,36 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     code = app.exit_code()
     assert code == 0, (f"the program {'still runs' if code is None else f'ended with code {code}'} "
                        f"{TIMEOUT:.0f} s after Alt+F, E")
+
+
+# A tour stop, closed with Done and shown again by a screen reader's Press on its circle or by the keyboard walk, is a
+# stop the tour no longer reached: its status bar says nothing, as the screen shows nothing there.
+@pytest.mark.parametrize("shown_by", ["press", "walk"])
+def test_a_closed_tour_stop_says_no_step(app, shown_by):
+    figures = app.figures
+    first = figures.first_stop
+    steps = f"Step 1 of {len(figures.tour())}"
+    app.help_window()
+    popup = app.start_tour()
+    app.active(popup, f"the tour's '{first}' popup")
+    assert wait_until(lambda: progress(app, first, steps)), f"'{first}' shows no label '{steps}'"
+    assert wait_until(lambda: accessibility.do_action(app.a11y.find(first, "Done", "push button"), "Press")), (
+        f"'{first}' offers no Done button to press")
+    app.gone(first, "after its Done button")
+
+    if shown_by == "press":
+        circle = wait_until(lambda: circle_node(app, figures.board["first"]))
+        assert circle and accessibility.do_action(circle, "Press"), (
+            f"the circle {figures.board['first']} offers no action 'Press' on the main window")
+    else:
+        wid, _ = app.main_window()
+        app.active(wid, f"the main window after Done in '{first}'")
+        app.x.key("Tab")
+        assert has_focus(app, figures.main_title, GROUP, "Board"), (
+            f"Tab does not reach the board: {focused(app, figures.main_title)}")
+        for _ in range(walk_order(figures).index(first) + 1):
+            app.x.key("Right")
+    app.only_popup(first, f"the {shown_by} after the tour's Done")
+    assert wait_until(lambda: app.a11y.window(first)), f"'{first}' is on the screen but not to a screen reader"
+    assert status_says(app, first) == [], (
+        f"'{first}', shown by the {shown_by}, says {status_says(app, first)} in its status bar")

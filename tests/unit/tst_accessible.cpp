@@ -96,6 +96,20 @@ QAccessibleInterface *accessible(QObject *object)
 const QStringList WalkOrder{"External Power Selection", "USB Upstream",          "DC Power",        "Power LED",
                             "USB Downstream",           "Downstream Power LEDs", "Port Fault LEDs", "External LEDs"};
 
+// Every name and description in the accessible tree below the interface, hidden parts included, in tree order.
+QStringList spokenIn(QAccessibleInterface *face)
+{
+    QStringList texts;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *child = face->child(i);
+        for (QAccessible::Text type : {QAccessible::Name, QAccessible::Description})
+            if (const QString text = child->text(type); !text.isEmpty())
+                texts << text;
+        texts << spokenIn(child);
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestAccessible : public QObject
@@ -446,6 +460,15 @@ private slots:
         QTest::newRow("a tour stop closed and hovered again")
             << QStringList{"start", "Done", "hover DCINHighlight0"} << "DC Power"
             << "";
+        QTest::newRow("a tour stop closed and pressed by a screen reader")
+            << QStringList{"start", "Done", "press DCINHighlight2"} << "DC Power"
+            << "";
+        QTest::newRow("a later tour stop closed and pressed by a screen reader")
+            << QStringList{"start", "Previous", "Previous", "Done", "press LEDExternalHighlight"} << "External LEDs"
+            << "";
+        QTest::newRow("a tour stop closed and walked to")
+            << QStringList{"start", "Done", "walk", "walk", "walk"} << "DC Power"
+            << "";
     }
 
     void theTourSaysHowFarItHasCome()
@@ -464,6 +487,11 @@ private slots:
                 SendMessage(board.circle(circle), CM_MOUSEENTER);
             } else if (what == u"click") {
                 board.circle(circle)->Click();
+            } else if (what == u"press") {
+                accessible(board.circle(circle))
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::pressAction());
+                QTRY_VERIFY_WITH_TIMEOUT(!board.shownPopups().isEmpty(), WaitBoundMs);
             } else if (what == u"walk") {
                 press(board.image, Qt::Key_Right);
             } else if (what == u"menu") {
@@ -478,13 +506,15 @@ private slots:
         }
         QCOMPARE(board.shownPopups(), QStringList{popup});
         QCOMPARE(board.popup(popup)->TourProgress(), progress);
-        // A screen reader reads it from the status bar as a label.
+        // A screen reader reads it from the status bar as a label, and hears nothing else there: it may read what
+        // the accessible tree holds, shown or not.
         auto *status = board.popup(popup)->PopupStatus();
         QStringList labels;
         for (QWidget *child : status->findChildren<QWidget *>())
             if (child->isVisible() && accessible(child)->role() == QAccessible::StaticText)
                 labels << accessible(child)->text(QAccessible::Name);
         QCOMPARE(labels, progress.isEmpty() ? QStringList() : QStringList{progress});
+        QCOMPARE(spokenIn(accessible(status)), labels);
     }
 };
 
