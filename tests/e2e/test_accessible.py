@@ -44,6 +44,12 @@ def popup_text(figures, title: str) -> str:
     return "\n".join(figures.components[group["radioPanel"]]["properties"]["Lines"]) if group["radioPanel"] else ""
 
 
+def stop_name(figures, title: str) -> str:
+    """What a screen reader calls the circle the walk stops at for the group titled so: the group's first."""
+    group = next(group for group in figures.groups if group["displayTitle"] == title)
+    return figures.circles[group["members"][0]]["accessibleName"]
+
+
 def progress(app, title: str, text: str) -> bool:
     node = app.a11y.find(title, text, "label")
     return node is not None and accessibility.is_showing(node)
@@ -102,17 +108,17 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     order = walk_order(figures)
     for title in order + order[:1]:
         app.x.key("Right")
-        read = has_focus(app, main, "push button", title)
+        read = has_focus(app, main, "push button", stop_name(figures, title))
         assert read, f"Right did not take the walk to '{title}': the screen reader reads {focused(app, main)}"
         assert read[2] == popup_text(figures, title), f"'{title}' is described as {read[2]!r}"
         app.only_popup(title, f"the walk to '{title}'")
         assert app.x.active_window() == wid, f"the walk to '{title}' took the keyboard to '{app.x.active_title()}'"
     app.x.key("Left")
-    assert has_focus(app, main, "push button", order[-1]), (
+    assert has_focus(app, main, "push button", stop_name(figures, order[-1])), (
         f"Left from the first stop did not wrap to '{order[-1]}': the screen reader reads {focused(app, main)}")
     app.x.key("Right")
     power = figures.title_of(PowerPanel.CIRCLE)
-    assert has_focus(app, main, "push button", order[0]) and order[0] == power, (
+    assert has_focus(app, main, "push button", stop_name(figures, order[0])) and order[0] == power, (
         f"the walk does not start at the power group '{power}': {order}")
 
     # Enter keeps the power popup and gives it the keyboard.
@@ -148,7 +154,8 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     app.x.key("Escape")
     app.gone(power, "after Esc in it")
     app.active(wid, f"the main window after Esc in '{power}'")
-    assert has_focus(app, main, "push button", power), f"after Esc the screen reader reads {focused(app, main)}"
+    assert has_focus(app, main, "push button", stop_name(figures, power)), (
+        f"after Esc the screen reader reads {focused(app, main)}")
 
     app.menu("alt+f", "e")
     code = app.exit_code()
