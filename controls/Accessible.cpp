@@ -3,8 +3,10 @@
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/PopupForm.h"
+#include "controls/RadioPanel.h"
 #include "controls/ThreeJumper.h"
 #include "platform/Application.h"
+#include "platform/Image.h"
 #include "platform/Label.h"
 
 #include <QAccessibleWidget>
@@ -52,8 +54,10 @@ public:
     QString text(QAccessible::Text type) const override
     {
         const TBoardHighlight *circle = control();
-        if (type == QAccessible::Name && circle->accessibleName().isEmpty())
-            return circle->DisplayTitle();
+        // A name given to the circle other than its title is kept as given.
+        if (type == QAccessible::Name &&
+            (circle->accessibleName().isEmpty() || circle->accessibleName() == circle->DisplayTitle()))
+            return CircleName(circle);
         if (type == QAccessible::Description && circle->accessibleDescription().isEmpty())
             return PopupText(circle);
         return QAccessibleWidget::text(type);
@@ -64,7 +68,8 @@ public:
         QAccessible::State state = QAccessibleWidget::state();
         if (const TBoardImage *board = control()->BoardImage()) {
             state.focusable = true;
-            state.focused = board->hasFocus() && board->WalksOn(control());
+            // The walk stops at a group, and its focus is on one circle of it, the one the walk went to.
+            state.focused = board->hasFocus() && board->WalkedCircle() == control();
         }
         return state;
     }
@@ -130,6 +135,38 @@ public:
     }
 };
 
+// A popup puts the keyboard on its info panel: there the panel goes by the popup's title and is described by its
+// text, so that a screen reader arriving with the keyboard says what the popup is about.
+class AccessiblePanel : public QAccessibleWidget
+{
+public:
+    explicit AccessiblePanel(TRadioPanel *panel) : QAccessibleWidget(panel, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        const auto *panel = static_cast<const TRadioPanel *>(widget());
+        if (type == QAccessible::Name && panel->accessibleName().isEmpty() && panel->InPopup())
+            return panel->window()->windowTitle();
+        if (type == QAccessible::Description && panel->accessibleDescription().isEmpty())
+            return panel->Lines().join(u'\n');
+        return QAccessibleWidget::text(type);
+    }
+};
+
+// A picture is read out by what it shows, in the words its definition gives.
+class AccessibleImage : public QAccessibleWidget
+{
+public:
+    explicit AccessibleImage(TImage *image) : QAccessibleWidget(image, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const TImage *>(widget())->Description();
+        return QAccessibleWidget::text(type);
+    }
+};
+
 // Qt asks with the class names of the object's class and its bases, the most derived first.
 QAccessibleInterface *accessibleControl(const QString &className, QObject *object)
 {
@@ -139,6 +176,12 @@ QAccessibleInterface *accessibleControl(const QString &className, QObject *objec
     if (className == QLatin1String(TBoardImage::staticMetaObject.className()))
         if (auto *board = qobject_cast<TBoardImage *>(object))
             return new AccessibleBoard(board);
+    if (className == QLatin1String(TRadioPanel::staticMetaObject.className()))
+        if (auto *panel = qobject_cast<TRadioPanel *>(object))
+            return new AccessiblePanel(panel);
+    if (className == QLatin1String(TImage::staticMetaObject.className()))
+        if (auto *image = qobject_cast<TImage *>(object))
+            return new AccessibleImage(image);
     if (className == QLatin1String(TThreeJumper::staticMetaObject.className()))
         if (auto *jumper = qobject_cast<TThreeJumper *>(object))
             return new AccessibleJumper(jumper);
@@ -185,6 +228,23 @@ void InstallAccessibleControls()
         return;
     installed = true;
     QAccessible::installFactory(accessibleControl);
+}
+
+QString CircleName(const TBoardHighlight *circle)
+{
+    const TBoardImage *board = circle->BoardImage();
+    QList<TBoardHighlight *> group;
+    if (board)
+        for (TBoardHighlight *member : board->Circles())
+            if (member == circle || circle->InGroupWith(member))
+                group.append(member);
+    if (group.size() < 2)
+        return circle->DisplayTitle();
+    //: A circle among the group's circles of one part: %1 is the part's title, %2 the circle's place, %3 how many.
+    return QCoreApplication::translate("Accessible", "%1, %2 of %3")
+        .arg(circle->DisplayTitle())
+        .arg(group.indexOf(circle) + 1)
+        .arg(group.size());
 }
 
 QString JumperName(const TThreeJumper *jumper)

@@ -246,6 +246,15 @@ void TBoardImage::paintFocusFrames()
     }
 }
 
+QList<TBoardHighlight *> TBoardImage::Circles() const
+{
+    QList<TBoardHighlight *> circles;
+    for (const QPointer<QObject> &child : arrivals_)
+        if (auto *circle = qobject_cast<TBoardHighlight *>(child.data()); circle && circle->parent() == this)
+            circles.append(circle);
+    return circles;
+}
+
 QList<TBoardHighlight *> TBoardImage::WalkStops() const
 {
     struct Stop
@@ -254,9 +263,8 @@ QList<TBoardHighlight *> TBoardImage::WalkStops() const
         std::tuple<int, int, int, int> order; // menu, item; then top, left for a group without an item
     };
     QList<Stop> stops;
-    for (QObject *child : children()) {
-        auto *circle = qobject_cast<TBoardHighlight *>(child);
-        if (!circle || circle->isHidden())
+    for (TBoardHighlight *circle : Circles()) {
+        if (circle->isHidden())
             continue;
         if (std::any_of(stops.cbegin(), stops.cend(),
                         [&](const Stop &stop) { return stop.circle->InGroupWith(circle); }))
@@ -320,8 +328,10 @@ void TBoardImage::leaveWalkedGroup()
 QList<QRect> TBoardImage::FocusFrames() const
 {
     QList<QRect> frames;
-    if (!walked_ || !hasFocus())
+    if (!hasFocus())
         return frames;
+    if (!walked_)
+        return tabbedIn_ ? QList<QRect>{rect()} : frames;
     for (TBoardHighlight *member : membersOf(walked_))
         if (!member->isHidden())
             frames.append(member->geometry().adjusted(-2, -2, 2, 2));
@@ -379,6 +389,13 @@ bool TBoardImage::event(QEvent *event)
 {
     if (event->type() == QEvent::ParentChange)
         watchParent();
+    // A child is told apart only later: at its arrival it may still be under construction.
+    if (event->type() == QEvent::ChildAdded)
+        arrivals_.append(static_cast<QChildEvent *>(event)->child());
+    else if (event->type() == QEvent::ChildRemoved)
+        arrivals_.removeIf([gone = static_cast<QChildEvent *>(event)->child()](const QPointer<QObject> &child) {
+            return child.isNull() || child == gone;
+        });
     if (event->type() == QEvent::WindowActivate)
         QTimer::singleShot(0, this, [this] {
             if (isActiveWindow())
@@ -389,17 +406,22 @@ bool TBoardImage::event(QEvent *event)
     return TControl::event(event);
 }
 
-// The whole board is repainted on a focus change only when a frame comes or goes.
-void TBoardImage::focusInEvent(QFocusEvent *)
+// The whole board is repainted on a focus change only when a frame comes or goes. The keyboard given back by a
+// program (Esc in a popup) or a window's activation shows no frame of its own: those come to a mouse user too.
+void TBoardImage::focusInEvent(QFocusEvent *event)
 {
-    if (walked_)
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        tabbedIn_ = true;
+    if (walked_ || tabbedIn_)
         update();
 }
 
 void TBoardImage::focusOutEvent(QFocusEvent *event)
 {
-    if (walked_)
+    if (walked_ || tabbedIn_)
         update();
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        tabbedIn_ = false;
     // The keyboard going elsewhere is the walk's pointer leaving, unless a menu opened over the board or the group's
     // own popup took it.
     if (event->reason() == Qt::PopupFocusReason || !walked_ || !walkEntered_)

@@ -16,7 +16,8 @@ class TPicture;
 // Tab reaches it, and with the keyboard its circles are walked: the arrow keys go from highlight group to group
 // in the order of the generated menus (Right and Down on, Left and Up back, wrapping) and show each as a pointer
 // entering it would, its popup shown but not activated; Enter or Space clicks the group, Esc closes its popup.
-// While the board has the keyboard, a dotted frame around each circle of the walk's group shows where it is.
+// While the board has the keyboard, a dotted frame around each circle of the walk's group shows where it is; when
+// Tab brings the keyboard before the walk has begun, the frame goes round the whole board.
 class TBoardImage : public TControl
 {
     Q_OBJECT
@@ -71,16 +72,19 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void Dispatch(TMessage &message) override;
 
-    // One circle of each group the walk stops at, in the walk's order: the groups of the generated menus' items
-    // menu by menu, then any other group of shown circles from the top left.
+    // The circles on the board in the order they came onto it, which is the definition's: lighting a group brings
+    // its circles to the front, which reorders the children but not this.
+    QList<TBoardHighlight *> Circles() const;
+    // One circle of each group the walk stops at, the group's first, in the walk's order: the groups of the
+    // generated menus' items menu by menu, then any other group of shown circles from the top left.
     QList<TBoardHighlight *> WalkStops() const;
     // A circle of the group the walk is on; nullptr before the first arrow key.
     TBoardHighlight *WalkedCircle() const { return walked_; }
     bool WalksOn(const TBoardHighlight *circle) const;
     // Leaves the walk's group and enters the next (direction 1) or the one before (-1).
     void Walk(int direction);
-    // What the focus indicator covers, one rectangle around each circle of the walk's group; empty while the board
-    // does not have the keyboard.
+    // What the focus indicator covers, one rectangle around each circle of the walk's group, or the board's own
+    // rectangle when Tab brought the keyboard before the walk began; empty while the board does not have the keyboard.
     QList<QRect> FocusFrames() const;
     // Gives the keyboard back to the board and activates its window.
     void TakeKeyboardFocus();
@@ -110,6 +114,8 @@ private:
     void paintFocusFrames();
     void prepareCircles();
 
+    // The children in the order they came, first of the members: the picture arrives while the board is made.
+    QList<QPointer<QObject>> arrivals_;
     TPicture *picture_;
     QPointer<TBoardHighlight> first_;
     QPointer<TMainMenu> menu_;
@@ -117,6 +123,8 @@ private:
     QPointer<QWidget> watchedParent_;
     // Set while the walk's group is shown as entered by the walk, until the walk leaves it.
     bool walkEntered_ = false;
+    // Set while the keyboard came to the board by Tab or Backtab, kept while another window or a menu has it.
+    bool tabbedIn_ = false;
     bool stretch_ = false;
     bool center_ = false;
     bool transparent_ = false;

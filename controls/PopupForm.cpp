@@ -419,8 +419,11 @@ void TPopupForm::hideEvent(QHideEvent *event)
 {
     pointerWatch_.stop();
     quietReturn_ = nullptr;
-    if (tourProgress_)
+    // A hidden label stays in the accessible tree, where a screen reader still reads its text: the word goes too.
+    if (tourProgress_) {
         tourProgress_->hide();
+        tourProgress_->clear();
+    }
     // Before the window manager has framed it, the window's geometry may be one of its passing reports; while it is
     // maximised or minimised, it is not the popup's own.
     if (frameKnown_ && !(windowState() & NotOwnGeometry))

@@ -14,6 +14,9 @@ class TImage : public TControl
     Q_PROPERTY(TPicture *Picture READ Picture)
     Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
+    // What the picture shows, in words, for whoever cannot see it: a screen reader reads it as the picture's name.
+    Q_PROPERTY(QString Description READ Description WRITE SetDescription)
+    Q_CLASSINFO("Translated", "Description")
 public:
     explicit TImage(QObject *owner = nullptr);
 
@@ -26,6 +29,8 @@ public:
     void SetStretch(bool value);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool value);
+    QString Description() const { return description_; }
+    void SetDescription(const QString &value) { description_ = value; }
 
     QRect DestinationRect() const;
 
@@ -40,4 +45,5 @@ private:
     bool center_ = false;
     bool stretch_ = false;
     bool transparent_ = false;
+    QString description_;
 };

@@ -40,6 +40,11 @@
         <source>The cap joins %1: %2</source>
         <translation>Die Steckbrücke verbindet %1: %2</translation>
     </message>
+    <message>
+        <source>%1, %2 of %3</source>
+        <extracomment>A circle among the group&apos;s circles of one part: %1 is the part&apos;s title, %2 the circle&apos;s place, %3 how many.</extracomment>
+        <translation>%1, %2 von %3</translation>
+    </message>
 </context>
 <context>
     <name>MainForm</name>
@@ -222,6 +227,11 @@
         <source>weekdays from 8 a.m. to 5 p.m. Pacific time at (555) 555-0142</source>
         <comment>SetSup.CallHow</comment>
         <translation>werktags von 8 bis 17 Uhr pazifischer Zeit unter (555) 555-0142</translation>
+    </message>
+    <message>
+        <source>DC plug polarity: the centre pin is +5V, the outer ring is ground</source>
+        <comment>Image1.Description</comment>
+        <translation>Polarität des DC-Steckers: Der Mittelstift ist +5 V, der äußere Ring ist Masse</translation>
     </message>
 </context>
 <context>

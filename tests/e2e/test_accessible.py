@@ -3,6 +3,8 @@ Tab reaches the board, the arrow keys walk every group with each circle read out
 keeps the power popup, a jumper moved through its accessible action takes the other jumper and the radio buttons
 along, Esc comes back to the board, and Alt+F, E ends the program. Nothing here moves or clicks the pointer."""
 
+import pytest
+
 import accessibility
 from desktop import TIMEOUT, wait_until
 from pictures import PowerPanel
@@ -34,6 +36,28 @@ def has_focus(app, title: str, role: str, name: str):
 def popup_text(figures, title: str) -> str:
     group = next(group for group in figures.groups if group["displayTitle"] == title)
     return "\n".join(figures.components[group["radioPanel"]]["properties"]["Lines"]) if group["radioPanel"] else ""
+
+
+def stop_name(figures, title: str) -> str:
+    """What a screen reader calls the circle the walk stops at for the group titled so: the group's first."""
+    group = next(group for group in figures.groups if group["displayTitle"] == title)
+    return figures.circles[group["members"][0]]["accessibleName"]
+
+
+def status_says(app, title: str) -> list[str]:
+    """Everything a screen reader can read in the status bar of the window titled so, shown or not."""
+    window = app.a11y.window(title)
+    bars = [node for node in accessibility.descendants(window) if accessibility.role(node) == "status bar"]
+    return [text for bar in bars for node in accessibility.descendants(bar)
+            for text in (accessibility.name(node), accessibility.description(node)) if text]
+
+
+def circle_node(app, circle: str):
+    """The circle's accessible, as a screen reader finds it on the main window."""
+    wanted = app.figures.circles[circle]["accessibleName"]
+    window = app.a11y.window(app.figures.main_title)
+    return next((node for node in accessibility.descendants(window) if accessibility.name(node) == wanted
+                 and accessibility.role(node) == "push button"), None)
 
 
 def test_the_whole_program_by_keyboard_and_screen_reader(app):
@@ -73,17 +97,17 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     order = figures.walk_order()
     for title in order + order[:1]:
         app.x.key("Right")
-        read = has_focus(app, main, "push button", title)
+        read = has_focus(app, main, "push button", stop_name(figures, title))
         assert read, f"Right did not take the walk to '{title}': the screen reader reads {focused(app, main)}"
         assert read[2] == popup_text(figures, title), f"'{title}' is described as {read[2]!r}"
         app.only_popup(title, f"the walk to '{title}'")
         assert app.x.active_window() == wid, f"the walk to '{title}' took the keyboard to '{app.x.active_title()}'"
     app.x.key("Left")
-    assert has_focus(app, main, "push button", order[-1]), (
+    assert has_focus(app, main, "push button", stop_name(figures, order[-1])), (
         f"Left from the first stop did not wrap to '{order[-1]}': the screen reader reads {focused(app, main)}")
     app.x.key("Right")
     power = figures.title_of(PowerPanel.CIRCLE)
-    assert has_focus(app, main, "push button", order[0]) and order[0] == power, (
+    assert has_focus(app, main, "push button", stop_name(figures, order[0])) and order[0] == power, (
         f"the walk does not start at the power group '{power}': {order}")
 
     # Enter keeps the power popup and gives it the keyboard.
@@ -119,9 +143,43 @@ def test_the_whole_program_by_keyboard_and_screen_reader(app):
     app.x.key("Escape")
     app.gone(power, "after Esc in it")
     app.active(wid, f"the main window after Esc in '{power}'")
-    assert has_focus(app, main, "push button", power), f"after Esc the screen reader reads {focused(app, main)}"
+    assert has_focus(app, main, "push button", stop_name(figures, power)), (
+        f"after Esc the screen reader reads {focused(app, main)}")
 
     app.menu("alt+f", "e")
     code = app.exit_code()
     assert code == 0, (f"the program {'still runs' if code is None else f'ended with code {code}'} "
                        f"{TIMEOUT:.0f} s after Alt+F, E")
+
+
+# A tour stop, closed with Done and shown again by a screen reader's Press on its circle or by the keyboard walk, is a
+# stop the tour no longer reached: its status bar says nothing, as the screen shows nothing there.
+@pytest.mark.parametrize("shown_by", ["press", "walk"])
+def test_a_closed_tour_stop_says_no_step(app, shown_by):
+    figures = app.figures
+    first = figures.first_stop
+    steps = f"Step 1 of {len(figures.tour())}"
+    app.help_window()
+    popup = app.start_tour()
+    app.active(popup, f"the tour's '{first}' popup")
+    assert wait_until(lambda: app.shows_progress(first, steps)), f"'{first}' shows no label '{steps}'"
+    assert wait_until(lambda: accessibility.do_action(app.a11y.find(first, "Done", "push button"), "Press")), (
+        f"'{first}' offers no Done button to press")
+    app.gone(first, "after its Done button")
+
+    if shown_by == "press":
+        circle = wait_until(lambda: circle_node(app, figures.board["first"]))
+        assert circle and accessibility.do_action(circle, "Press"), (
+            f"the circle {figures.board['first']} offers no action 'Press' on the main window")
+    else:
+        wid, _ = app.main_window()
+        app.active(wid, f"the main window after Done in '{first}'")
+        app.x.key("Tab")
+        assert has_focus(app, figures.main_title, GROUP, "Board"), (
+            f"Tab does not reach the board: {focused(app, figures.main_title)}")
+        for _ in range(walk_order(figures).index(first) + 1):
+            app.x.key("Right")
+    app.only_popup(first, f"the {shown_by} after the tour's Done")
+    assert wait_until(lambda: app.a11y.window(first)), f"'{first}' is on the screen but not to a screen reader"
+    assert status_says(app, first) == [], (
+        f"'{first}', shown by the {shown_by}, says {status_says(app, first)} in its status bar")

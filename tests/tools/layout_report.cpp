@@ -14,23 +14,24 @@
 // window's outer bounds on the screen, --help-frame the help window's frame and --help-screen the screen's size:
 // with all three, the help window's client rectangle, sized for that screen and centred on the main window.
 // Run with QT_QPA_PLATFORM=offscreen.
-#include "controls/BoardHighlight.h"
-#include "controls/BoardImage.h"
-#include "platform/FormReader.h"
-#include "controls/HelpForm.h"
 #include "app/Language.h"
 #include "app/MainForm.h"
-#include "platform/MainMenu.h"
-#include "platform/MenuItem.h"
-#include "platform/Owner.h"
-#include "platform/Screen.h"
+#include "controls/BoardHighlight.h"
+#include "controls/BoardImage.h"
+#include "controls/HelpForm.h"
 #include "controls/PopupForm.h"
 #include "controls/RadioPanel.h"
 #include "controls/SetupCtrls.h"
 #include "controls/SetupSupporter.h"
 #include "controls/TechForm.h"
 #include "controls/ThreeJumper.h"
+#include "platform/FormReader.h"
+#include "platform/MainMenu.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/Screen.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
@@ -218,6 +219,13 @@ QString typeName(TBoardHighlight::THighlightType type)
     return QString::fromLatin1(QMetaEnum::fromType<TBoardHighlight::THighlightType>().valueToKey(type));
 }
 
+// What a screen reader calls the control.
+QString accessibleName(QObject *control)
+{
+    const QAccessibleInterface *face = QAccessible::queryAccessibleInterface(control);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
 // The highlight groups in the order of their first members.
 QJsonArray groups(const QList<TBoardHighlight *> &circles)
 {
@@ -397,7 +405,8 @@ int main(int argc, char *argv[])
                           {QStringLiteral("displayTitle"), circle->DisplayTitle()},
                           {QStringLiteral("type"), typeName(circle->HighlightType())},
                           {QStringLiteral("createPopup"), circle->CreatePopup()},
-                          {QStringLiteral("place"), rectJson(circle->geometry())}};
+                          {QStringLiteral("place"), rectJson(circle->geometry())},
+                          {QStringLiteral("accessibleName"), accessibleName(circle)}};
         if (measured)
             entry.insert(QStringLiteral("box"), rectJson(circle->geometry().translated(board->pos() + clientOrigin)));
         TRadioPanel *panel = circle->RadioPanel();
@@ -477,11 +486,10 @@ int main(int argc, char *argv[])
         help.insert(QStringLiteral("client"), rectJson(CentredClientGeometry(main, client, frame)));
         windows.insert(QStringLiteral("help"), help);
     }
-    QJsonObject report{
-        {QStringLiteral("components"), definition}, {QStringLiteral("windows"), windows},
-        {QStringLiteral("menus"), menus},           {QStringLiteral("groups"), groups(circleList)},
-        {QStringLiteral("board"), boardEntry},      {QStringLiteral("circles"), circles},
-        {QStringLiteral("jumpers"), jumpers}};
+    QJsonObject report{{QStringLiteral("components"), definition}, {QStringLiteral("windows"), windows},
+                       {QStringLiteral("menus"), menus},           {QStringLiteral("groups"), groups(circleList)},
+                       {QStringLiteral("board"), boardEntry},      {QStringLiteral("circles"), circles},
+                       {QStringLiteral("jumpers"), jumpers}};
     if (images) {
         QJsonObject files;
         const QIcon icon = QApplication::windowIcon();

@@ -10,6 +10,7 @@
 #include "controls/SetupCtrls.h"
 #include "controls/ThreeJumper.h"
 #include "platform/Application.h"
+#include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/MenuItem.h"
 #include "platform/RadioButton.h"
@@ -95,6 +96,51 @@ QAccessibleInterface *accessible(QObject *object)
 // The hub board's groups in the order of their menu items: Settings, then Options.
 const QStringList WalkOrder{"External Power Selection", "USB Upstream",          "DC Power",        "Power LED",
                             "USB Downstream",           "Downstream Power LEDs", "Port Fault LEDs", "External LEDs"};
+
+// Works the board as the steps say: "start" starts the tour, "hover", "click", "press" (a screen reader's action)
+// and "menu" (its title item) name a circle, "walk" is the Right key on the board, any other word is the button of
+// that name in the popup on the screen.
+void runSteps(Board &board, const QStringList &steps)
+{
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(u' ', 0, 0);
+        const QByteArray circle = step.section(u' ', 1).toLatin1();
+        if (what == u"start") {
+            SendMessage(board.image, WM_STARTTOUR);
+        } else if (what == u"hover") {
+            SendMessage(board.circle(circle), CM_MOUSEENTER);
+        } else if (what == u"click") {
+            board.circle(circle)->Click();
+        } else if (what == u"press") {
+            accessible(board.circle(circle))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_VERIFY_WITH_TIMEOUT(!board.shownPopups().isEmpty(), WaitBoundMs);
+        } else if (what == u"walk") {
+            press(board.image, Qt::Key_Right);
+        } else if (what == u"menu") {
+            board.circle(circle)->TitleItem()->Action()->trigger();
+        } else {
+            const QStringList shown = board.shownPopups();
+            QCOMPARE(shown.size(), 1);
+            auto *button = board.popup(shown.first())->findChild<QPushButton *>(what + QStringLiteral("Button"));
+            QVERIFY(button);
+            button->click();
+        }
+    }
+}
+
+// Every name and description in the accessible tree below the interface, hidden parts included, in tree order.
+QStringList spokenIn(QAccessibleInterface *face)
+{
+    QStringList texts;
+    for (int i = 0; i < face->childCount(); ++i) {
+        QAccessibleInterface *child = face->child(i);
+        for (QAccessible::Text type : {QAccessible::Name, QAccessible::Description})
+            if (const QString text = child->text(type); !text.isEmpty())
+                texts << text;
+        texts << spokenIn(child);
+    }
+    return texts;
+}
 
 } // namespace
 
@@ -270,23 +316,78 @@ private slots:
         QCOMPARE(board.image->grab().toImage(), before);
     }
 
+    // Before the first arrow key, the keyboard on the board shows as a frame round the board, on its edge only, when
+    // Tab or Backtab brought it; given back by a program (Esc in a popup) it shows none, as before. The first arrow
+    // key puts the frames round the walk's group instead, and with the keyboard elsewhere every pixel is as it was.
+    void theKeyboardOnTheBoardShowsAtOnce_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("framed");
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << true;
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << true;
+        QTest::newRow("given back by a program") << 0 << false;
+    }
+
+    void theKeyboardOnTheBoardShowsAtOnce()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, framed);
+        Board board;
+        QVERIFY(board.open());
+        TBoardImage *image = board.image;
+        QTRY_COMPARE_WITH_TIMEOUT(image->focusPolicy(), Qt::TabFocus, WaitBoundMs);
+        const QImage before = image->grab().toImage();
+        if (key)
+            QTest::keyClick(board.form.get(), Qt::Key(key));
+        else
+            image->TakeKeyboardFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), image, WaitBoundMs);
+        QCOMPARE(image->FocusFrames(), framed ? QList<QRect>{image->rect()} : QList<QRect>());
+        const QImage focused = image->grab().toImage();
+        const QRect inside = image->rect().adjusted(2, 2, -2, -2);
+        int edgePixels = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (before.pixel(x, y) != focused.pixel(x, y)) {
+                    QVERIFY2(!inside.contains(x, y), qPrintable(QStringLiteral("pixel (%1,%2) changed").arg(x).arg(y)));
+                    ++edgePixels;
+                }
+        QCOMPARE(edgePixels > 0, framed);
+
+        press(image, Qt::Key_Right);
+        const QList<QRect> frames = image->FocusFrames();
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first(), image->WalkedCircle()->geometry().adjusted(-2, -2, 2, 2));
+
+        TPopupForm *popup = image->WalkedCircle()->Popup();
+        press(image, Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        board.form->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!image->hasFocus(), WaitBoundMs);
+        QVERIFY(image->FocusFrames().isEmpty());
+        QCOMPARE(image->grab().toImage(), before);
+    }
+
     void circlesAreNamedDescribedPushButtons_data()
     {
         QTest::addColumn<QByteArray>("circle");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QByteArray>("panel");
-        QTest::newRow("the Settings group")
-            << QByteArray("PowerHighlight") << "External Power Selection" << QByteArray("PowerPanel");
-        QTest::newRow("a member of a group of three")
-            << QByteArray("DCINHighlight2") << "DC Power" << QByteArray("DCINPanel");
+        QTest::newRow("the Settings group") << QByteArray("PowerHighlight") << "External Power Selection"
+                                            << "External Power Selection" << QByteArray("PowerPanel");
+        QTest::newRow("a member of a group of three") << QByteArray("DCINHighlight2") << "DC Power, 3 of 3"
+                                                      << "DC Power" << QByteArray("DCINPanel");
         QTest::newRow("a title without an accelerator")
-            << QByteArray("LEDDownstreamHighlight1") << "Downstream Power LEDs" << QByteArray("LEDDownstreamPanel");
+            << QByteArray("LEDDownstreamHighlight1") << "Downstream Power LEDs, 2 of 4"
+            << "Downstream Power LEDs" << QByteArray("LEDDownstreamPanel");
     }
 
     void circlesAreNamedDescribedPushButtons()
     {
         QFETCH(QByteArray, circle);
         QFETCH(QString, name);
+        QFETCH(QString, title);
         QFETCH(QByteArray, panel);
         Board board;
         QVERIFY(board.open());
@@ -303,9 +404,98 @@ private slots:
 
         // Press is a click: the group's popup opens, kept.
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE_WITH_TIMEOUT(board.shownPopups(), QStringList{name}, WaitBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(board.shownPopups(), QStringList{title}, WaitBoundMs);
         QVERIFY(target->TitleItem()->Checked());
-        QVERIFY(board.popup(name)->OwnerCircle()->Pinned());
+        QVERIFY(board.popup(title)->OwnerCircle()->Pinned());
+    }
+
+    // The circles of one part are told apart by their place in the definition, which lighting the group (it comes
+    // to the front, the member whose popup it is first) does not change; a circle alone keeps the plain title.
+    void circlesOfOnePartAreToldApart_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("circles");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QByteArray>("lit");
+        const QList<QByteArray> dcPower{"DCINHighlight1", "DCINHighlight0", "DCINHighlight2"};
+        const QStringList dcNames{"DC Power, 1 of 3", "DC Power, 2 of 3", "DC Power, 3 of 3"};
+        QTest::newRow("a group of three") << dcPower << dcNames << QByteArray();
+        QTest::newRow("a group of three, lit by its last") << dcPower << dcNames << QByteArray("DCINHighlight2");
+        QTest::newRow("a group of four") << QList<QByteArray>{"USBDownstreamHighlight0", "USBDownstreamHighlight1",
+                                                              "USBDownstreamHighlight2", "USBDownstreamHighlight3"}
+                                         << QStringList{"USB Downstream, 1 of 4", "USB Downstream, 2 of 4",
+                                                        "USB Downstream, 3 of 4", "USB Downstream, 4 of 4"}
+                                         << QByteArray("USBDownstreamHighlight2");
+        QTest::newRow("alone") << QList<QByteArray>{"LEDFaultHighlight"} << QStringList{"Port Fault LEDs"}
+                               << QByteArray("LEDFaultHighlight");
+    }
+
+    void circlesOfOnePartAreToldApart()
+    {
+        QFETCH(QList<QByteArray>, circles);
+        QFETCH(QStringList, names);
+        QFETCH(QByteArray, lit);
+        Board board;
+        QVERIFY(board.open());
+        if (!lit.isEmpty()) {
+            TBoardHighlight *circle = board.circle(lit);
+            circle->Click();
+            QTRY_VERIFY_WITH_TIMEOUT(circle->Lit(), WaitBoundMs);
+            QList<QByteArray> inChildOrder;
+            for (QObject *child : board.image->children())
+                if (circles.contains(child->objectName().toLatin1()))
+                    inChildOrder << child->objectName().toLatin1();
+            QVERIFY(circles.size() == 1 || inChildOrder != circles);
+        }
+        QStringList read;
+        for (const QByteArray &circle : std::as_const(circles))
+            read << accessible(board.circle(circle))->text(QAccessible::Name);
+        QCOMPARE(read, names);
+    }
+
+    // Where a popup puts the keyboard, at each stop of the tour as when it is opened otherwise, a screen reader hears
+    // what the popup is about: its info panel goes by the popup's title and says the popup's text.
+    void thePopupsKeyboardLandsOnANamedPanel_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("panel");
+        QTest::newRow("the tour's start") << QStringList{"start"} << "DC Power" << QByteArray("DCINPanel");
+        QTest::newRow("the tour's Next") << QStringList{"start", "Next"} << "Power LED"
+                                         << QByteArray("LEDUpstreamPanel");
+        QTest::newRow("a panel with controls, from its menu item")
+            << QStringList{"menu PowerHighlight"} << "External Power Selection" << QByteArray("PowerPanel");
+    }
+
+    void thePopupsKeyboardLandsOnANamedPanel()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, title);
+        QFETCH(QByteArray, panel);
+        Board board;
+        QVERIFY(board.open());
+        runSteps(board, steps);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(board.shownPopups(), QStringList{title});
+        auto *radioPanel = board.form->property(panel).value<TRadioPanel *>();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), radioPanel, WaitBoundMs);
+        QAccessibleInterface *face = accessible(radioPanel);
+        QCOMPARE(face->text(QAccessible::Name), title);
+        QCOMPARE(face->text(QAccessible::Description), radioPanel->Lines().join(u'\n'));
+        QVERIFY(face->state().focused);
+    }
+
+    // A picture says what it shows, in the words of the definition.
+    void thePolarityPictureSaysWhatItShows()
+    {
+        Board board;
+        QVERIFY(board.open());
+        board.form->DCINHighlight0->Click();
+        QAccessibleInterface *face = accessible(board.form->Image1.data());
+        QCOMPARE(face->role(), QAccessible::Graphic);
+        QCOMPARE(face->text(QAccessible::Name),
+                 QStringLiteral("DC plug polarity: the centre pin is +5V, the outer ring is ground"));
+        QCOMPARE(face->parent()->object(), board.form->DCINPanel);
     }
 
     // The board is a group named "Board"; while the walk is on a circle, that circle has the focus a screen reader
@@ -324,8 +514,10 @@ private slots:
         press(board.image, Qt::Key_Right);
         QAccessibleInterface *circle = face->focusChild();
         QVERIFY(circle && circle != face);
-        QCOMPARE(circle->text(QAccessible::Name), WalkOrder[1]);
+        QCOMPARE(circle->text(QAccessible::Name), WalkOrder[1] + QStringLiteral(", 1 of 2"));
         QVERIFY(circle->state().focused && !face->state().focused);
+        // The walk stops at the whole group; the focus is on one circle of it.
+        QVERIFY(!accessible(board.circle("USBUpstreamHighlight1"))->state().focused);
         QVERIFY(!accessible(board.form->PowerHighlight)->state().focused);
     }
 
@@ -446,6 +638,15 @@ private slots:
         QTest::newRow("a tour stop closed and hovered again")
             << QStringList{"start", "Done", "hover DCINHighlight0"} << "DC Power"
             << "";
+        QTest::newRow("a tour stop closed and pressed by a screen reader")
+            << QStringList{"start", "Done", "press DCINHighlight2"} << "DC Power"
+            << "";
+        QTest::newRow("a later tour stop closed and pressed by a screen reader")
+            << QStringList{"start", "Previous", "Previous", "Done", "press LEDExternalHighlight"} << "External LEDs"
+            << "";
+        QTest::newRow("a tour stop closed and walked to")
+            << QStringList{"start", "Done", "walk", "walk", "walk"} << "DC Power"
+            << "";
     }
 
     void theTourSaysHowFarItHasCome()
@@ -455,36 +656,20 @@ private slots:
         QFETCH(QString, progress);
         Board board;
         QVERIFY(board.openOnTheBoard());
-        for (const QString &step : std::as_const(steps)) {
-            const QString what = step.section(u' ', 0, 0);
-            const QByteArray circle = step.section(u' ', 1).toLatin1();
-            if (what == u"start") {
-                SendMessage(board.image, WM_STARTTOUR);
-            } else if (what == u"hover") {
-                SendMessage(board.circle(circle), CM_MOUSEENTER);
-            } else if (what == u"click") {
-                board.circle(circle)->Click();
-            } else if (what == u"walk") {
-                press(board.image, Qt::Key_Right);
-            } else if (what == u"menu") {
-                board.circle(circle)->TitleItem()->Action()->trigger();
-            } else {
-                const QStringList shown = board.shownPopups();
-                QCOMPARE(shown.size(), 1);
-                auto *button = board.popup(shown.first())->findChild<QPushButton *>(what + QStringLiteral("Button"));
-                QVERIFY(button);
-                button->click();
-            }
-        }
+        runSteps(board, steps);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(board.shownPopups(), QStringList{popup});
         QCOMPARE(board.popup(popup)->TourProgress(), progress);
-        // A screen reader reads it from the status bar as a label.
+        // A screen reader reads it from the status bar as a label, and hears nothing else there: it may read what
+        // the accessible tree holds, shown or not.
         auto *status = board.popup(popup)->PopupStatus();
         QStringList labels;
         for (QWidget *child : status->findChildren<QWidget *>())
             if (child->isVisible() && accessible(child)->role() == QAccessible::StaticText)
                 labels << accessible(child)->text(QAccessible::Name);
         QCOMPARE(labels, progress.isEmpty() ? QStringList() : QStringList{progress});
+        QCOMPARE(spokenIn(accessible(status)), labels);
     }
 };
 
