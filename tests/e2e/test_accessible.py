@@ -177,7 +177,7 @@ def test_a_closed_tour_stop_says_no_step(app, shown_by):
         app.x.key("Tab")
         assert has_focus(app, figures.main_title, GROUP, "Board"), (
             f"Tab does not reach the board: {focused(app, figures.main_title)}")
-        for _ in range(walk_order(figures).index(first) + 1):
+        for _ in range(figures.walk_order().index(first) + 1):
             app.x.key("Right")
     app.only_popup(first, f"the {shown_by} after the tour's Done")
     assert wait_until(lambda: app.a11y.window(first)), f"'{first}' is on the screen but not to a screen reader"
