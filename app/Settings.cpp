@@ -1,8 +1,8 @@
-#include "platform/Application.h"
-#include "platform/FormReader.h"
 #include "app/Language.h"
 #include "app/MainForm.h"
 #include "controls/SetupCtrls.h"
+#include "platform/Application.h"
+#include "platform/FormReader.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = AnswerCommandLine(argc, argv))
         return *exitCode;
 
-    const QString displayProblem = TApplication::DisplayProblem(argc, argv);
+    const QString displayProblem = TApplication::ChooseDisplay(argc, argv);
     if (!displayProblem.isEmpty()) {
         std::fprintf(stderr, "no graphical display: %s\n", qPrintable(displayProblem));
         return NoDisplayExitCode;

@@ -125,18 +125,18 @@ struct RingInk
 };
 
 // One row of pixels blended toward the ring colour by the factors given, those of the hot ring or of the others;
-// in the hot ring the core turns pixels white, with a zero fourth byte, before they are blended. A pixel is read and
-// written as one little-endian word, blue in its low byte, and nothing branches, so that the compiler can do several
-// pixels at once.
+// in the hot ring the core turns pixels opaque white (all four bytes 0xFF, as RGB32 wants its fourth byte: a surface
+// with alpha, as on Wayland, takes that byte as it is) before they are blended. A pixel is read and written as one
+// little-endian word, blue in its low byte, and nothing branches, so that the compiler can do several pixels at once.
 template <bool Hot>
-[[gnu::always_inline]] inline void blendRow(uchar *pixels, int begin, int end, const float *factors,
-                                            const float *rest, const RingInk &ink)
+[[gnu::always_inline]] inline void blendRow(uchar *pixels, int begin, int end, const float *factors, const float *rest,
+                                            const RingInk &ink)
 {
     for (int column = begin; column < end; ++column) {
         quint32 pixel = qFromLittleEndian<quint32>(pixels + 4 * column);
         if constexpr (Hot) {
             const quint32 white = 0u - quint32(isWhiteCore(rest[column])); // all ones or none
-            pixel = (pixel & ~white) | (0x00FFFFFFu & white);
+            pixel |= white;
         }
         const float a = factors[column] * ink.strength;
         const float b = 1.0f - a;

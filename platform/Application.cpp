@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QTimer>
 #include <QWindow>
 
@@ -15,6 +16,11 @@
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
 #define SETTINGS_X_DISPLAY_CHECK
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace {
@@ -40,21 +46,6 @@ QByteArray optionValue(int argc, const char *const argv[], const char *name)
     return value;
 }
 
-// Whether Qt is going to use the X plugin and nothing else: a platform asked for by option or environment is
-// a list of fallbacks, each with its own settings after a colon. Asked for nothing, Qt tries Wayland first
-// wherever a Wayland session shows, and X otherwise.
-bool onlyXWillDo(int argc, const char *const argv[])
-{
-    QByteArray platform = optionValue(argc, argv, "platform");
-    if (platform.isEmpty())
-        platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty())
-        return !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qgetenv("XDG_SESSION_TYPE") != "wayland";
-    const QList<QByteArray> fallbacks = platform.split(';');
-    return std::all_of(fallbacks.begin(), fallbacks.end(),
-                       [](const QByteArray &fallback) { return fallback.split(':').first() == "xcb"; });
-}
-
 // Connects to the X server as Qt's X plugin would, through the same library, and lets go again. The library is
 // loaded only for this, so that the program links no X library of its own; empty when it cannot be loaded.
 struct XcbConnection; // opaque
@@ -75,6 +66,90 @@ std::optional<bool> canConnect(const QByteArray &display)
     }
     dlclose(library);
     return connected;
+}
+
+// Connects to the Wayland compositor's socket where the client library would look for it, and lets go again.
+bool canConnectToWayland(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const bool connected = ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
+}
+
+// Looks for each window system Qt may be asked for, as its plugin would, and keeps why each one cannot be reached.
+class DisplaySearch
+{
+public:
+    DisplaySearch(int argc, const char *const argv[]) : xDisplay_(optionValue(argc, argv, "display"))
+    {
+        if (xDisplay_.isEmpty())
+            xDisplay_ = qgetenv("DISPLAY");
+    }
+
+    // Empty when it cannot tell: without the library Qt's X plugin fails to load as well, and Qt's own words fit
+    // that better.
+    std::optional<bool> XAnswers()
+    {
+        if (xDisplay_.isEmpty()) {
+            reasons_ << QStringLiteral("DISPLAY is not set");
+            return false;
+        }
+        const std::optional<bool> connected = canConnect(xDisplay_);
+        if (connected == false)
+            reasons_ << QStringLiteral("cannot connect to X server %1").arg(QString::fromLocal8Bit(xDisplay_));
+        return connected;
+    }
+
+    // The display as the Wayland client library names it: WAYLAND_DISPLAY, or wayland-0 where that is unset; a
+    // name that is no path lies in XDG_RUNTIME_DIR.
+    bool WaylandAnswers()
+    {
+        // A socket the compositor handed down cannot be tried without taking it from Qt.
+        if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+            return true;
+        const QByteArray name =
+            qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : QByteArray("wayland-0");
+        const QString shownName = QString::fromLocal8Bit(name);
+        QByteArray path = name;
+        if (!name.startsWith('/')) {
+            const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+            if (runtime.isEmpty()) {
+                reasons_ << QStringLiteral("cannot find Wayland display %1: XDG_RUNTIME_DIR is not set").arg(shownName);
+                return false;
+            }
+            path = runtime + '/' + name;
+        }
+        if (canConnectToWayland(path))
+            return true;
+        reasons_ << QStringLiteral("cannot connect to Wayland display %1").arg(shownName);
+        return false;
+    }
+
+    QString Reasons() const { return reasons_.join(QStringLiteral("; ")); }
+
+private:
+    QByteArray xDisplay_;
+    QStringList reasons_;
+};
+
+// Where Qt, asked for no platform, would try Wayland first.
+bool waylandSessionShows()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+// The program starts no other program, so the environment tells only Qt.
+void namePlatformToQt(const char *platform)
+{
+    qputenv("QT_QPA_PLATFORM", platform);
 }
 #endif
 
@@ -180,24 +255,48 @@ void TApplication::RunHandler(const std::function<void()> &handler)
     }
 }
 
-QString TApplication::DisplayProblem(int argc, const char *const argv[])
+QString TApplication::ChooseDisplay(int argc, const char *const argv[])
 {
 #ifdef SETTINGS_X_DISPLAY_CHECK
-    if (!onlyXWillDo(argc, argv))
-        return {};
-    QByteArray display = optionValue(argc, argv, "display");
-    if (display.isEmpty())
-        display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("DISPLAY is not set");
-    // Without the library Qt's X plugin fails to load as well, and Qt's own words fit that better.
-    if (canConnect(display) == false)
-        return QStringLiteral("cannot connect to X server %1").arg(QString::fromLocal8Bit(display));
+    DisplaySearch search(argc, argv);
+    QByteArray platform = optionValue(argc, argv, "platform");
+    if (platform.isEmpty())
+        platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty()) {
+        // Only on X can the program put its popups beside their parts: X wherever it answers, even where Qt would
+        // pick Wayland itself; Wayland where only that answers.
+        const std::optional<bool> x = search.XAnswers();
+        if (x != false) {
+            if (x)
+                namePlatformToQt("xcb");
+            return {};
+        }
+        if (waylandSessionShows() && search.WaylandAnswers()) {
+            namePlatformToQt("wayland");
+            return {};
+        }
+        return search.Reasons();
+    }
+    // A list of fallbacks, each with its own settings after a colon, tried in order; Qt's plugins for Wayland are
+    // one per kind of graphics buffer.
+    for (const QByteArray &fallback : platform.split(';')) {
+        const QByteArray name = fallback.split(':').constFirst();
+        if (name == "xcb") {
+            if (search.XAnswers() != false)
+                return {};
+        } else if (name.startsWith("wayland")) {
+            if (search.WaylandAnswers())
+                return {};
+        } else {
+            return {};
+        }
+    }
+    return search.Reasons();
 #else
     Q_UNUSED(argc);
     Q_UNUSED(argv);
-#endif
     return {};
+#endif
 }
 
 QMessageBox::StandardButton TApplication::MessageBox(const QString &text, const QString &caption,

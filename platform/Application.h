@@ -39,10 +39,11 @@ public:
     // Runs the handler; whatever it raises goes to the exception report instead of on into Qt.
     static void RunHandler(const std::function<void()> &handler);
 
-    // Why the window system Qt is about to use cannot be reached, or empty when it can or when it is one we
-    // leave to Qt. Asked before the QApplication exists, since Qt aborts without a display, blaming the
-    // installation.
-    static QString DisplayProblem(int argc, const char *const argv[]);
+    // Why no window system that Qt may use can be reached, or empty when one can or when the platform named is
+    // one we leave to Qt. Where the user names no platform (-platform, QT_QPA_PLATFORM), it names X to Qt wherever
+    // X answers, and Wayland where only that does. Asked before the QApplication exists, since Qt aborts without
+    // a display, blaming the installation.
+    static QString ChooseDisplay(int argc, const char *const argv[]);
 
     // Modal, kept on top and brought to the front.
     QMessageBox::StandardButton MessageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,

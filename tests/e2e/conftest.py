@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 from pathlib import Path
+from typing import Optional
 
 import pytest
 
@@ -97,11 +98,18 @@ def pytest_runtest_makereport(item, call):
 
 
 @pytest.fixture
-def app(request, display, accessibility_bus, settings_bin, layout_report, figures, artifacts, tmp_path):
+def app_env() -> Optional[dict[str, str]]:
+    """What the program's environment has over the test display's, where a module overrides this: a platform of
+    its own, say."""
+    return None
+
+
+@pytest.fixture
+def app(request, display, accessibility_bus, settings_bin, layout_report, figures, artifacts, tmp_path, app_env):
     """The program, started with the pointer where no circle is and its own runtime folder."""
     runtime = tmp_path / "runtime"
     runtime.mkdir(mode=0o700)
-    program = App(display, accessibility_bus, settings_bin, layout_report, figures, tmp_path, runtime)
+    program = App(display, accessibility_bus, settings_bin, layout_report, figures, tmp_path, runtime, app_env)
     yield program
     report = getattr(request.node, "report_call", None)
     failed = report is not None and report.failed

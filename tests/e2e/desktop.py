@@ -10,6 +10,7 @@ import os
 import re
 import select
 import shutil
+import socket
 import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
@@ -568,3 +569,34 @@ def stop(process: subprocess.Popen) -> None:
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+class WaylandCompositor:
+    """weston without a screen of its own, for a Wayland session beside the X display: ready once its socket
+    answers. path is the socket, which a client names in WAYLAND_DISPLAY."""
+
+    def __init__(self, workdir: Path):
+        if not shutil.which("weston"):
+            raise RuntimeError("'weston' is missing (scripts/deps installs it)")
+        runtime = workdir / "runtime"
+        runtime.mkdir(mode=0o700)
+        self.path = runtime / "wayland-test"
+        env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["XDG_RUNTIME_DIR"] = str(runtime)
+        self._process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", f"--socket={self.path.name}", "--no-config"], env=env,
+            stdin=subprocess.DEVNULL, stdout=open(workdir / "weston.log", "wb"), stderr=subprocess.STDOUT)
+        if not wait_until(self._answers):
+            self.close()
+            raise RuntimeError(f"weston did not come up; see {workdir / 'weston.log'}")
+
+    def _answers(self) -> bool:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as client:
+            try:
+                client.connect(str(self.path))
+            except OSError:
+                return False
+        return True
+
+    def close(self) -> None:
+        stop(self._process)

@@ -195,7 +195,7 @@ def _help_report(tool: Path, env: tuple[tuple[str, str], ...], main: Rect, frame
 
 class App:
     def __init__(self, x: XServer, bus: AccessibilityBus, program: Path, tool: Path, figures: Figures, workdir: Path,
-                 runtime: Path):
+                 runtime: Path, env: Optional[dict[str, str]] = None):
         self.x = x
         self.tool = tool
         self.figures = figures
@@ -207,7 +207,8 @@ class App:
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
                 [str(program)], cwd=workdir, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                env=x.env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime), **bus.env(), **figures.env))
+                env={**x.env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime), **bus.env(), **figures.env),
+                     **(env or {})})
         self.a11y = Accessible(self.process.pid)
         self.popup_extents: Optional[Margins] = None
 

@@ -1,12 +1,14 @@
 // The program started where it cannot open a window: it says why in one line on the standard error stream and
-// exits with its own code, where Qt would abort and blame the installation. Platforms other than X are Qt's
-// to judge. Its help and version need no display at all, and a command line it cannot read is refused before the
-// display is looked for. Runs the real program, whose path the build passes in.
+// exits with its own code, where Qt would abort and blame the installation; that holds for X and Wayland, each
+// looked for as its plugin would, and for a platform left to choose. Platforms other than these are Qt's to judge. Its
+// help and version need no display at all, and a command line it cannot read is refused before the display is looked
+// for. Runs the real program, whose path the build passes in.
 #include "TestWaits.h"
 
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -24,14 +26,20 @@ struct Run
     QString output;
 };
 
-// The test's own environment without any display or platform choice, then the given NAME=value settings.
+// The test's own environment without any display or platform choice, with an empty runtime folder where a Wayland
+// compositor would have its socket, then the given NAME=value settings (NAME alone removes it).
 Run runProgram(const QStringList &settings, const QStringList &arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
         environment.remove(QString::fromLatin1(name));
+    const QTemporaryDir runtime;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     for (const QString &setting : settings)
-        environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        if (setting.contains(u'='))
+            environment.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+        else
+            environment.remove(setting);
     QProcess program;
     program.setProcessEnvironment(environment);
     // Where Qt aborts, no core file is left behind.
@@ -77,6 +85,34 @@ private slots:
             << "cannot connect to X server :9999";
         QTest::newRow("no X server at -display")
             << QStringList{} << QStringList{"-display", ":9998"} << "cannot connect to X server :9998";
+        // Qt would try Wayland first in these, then X.
+        QTest::newRow("no compositor at WAYLAND_DISPLAY")
+            << QStringList{"WAYLAND_DISPLAY=no-such-wayland-socket"} << QStringList{}
+            << "DISPLAY is not set; cannot connect to Wayland display no-such-wayland-socket";
+        QTest::newRow("no compositor at WAYLAND_DISPLAY, no X server at DISPLAY")
+            << QStringList{"WAYLAND_DISPLAY=no-such-wayland-socket", "DISPLAY=:9999"} << QStringList{}
+            << "cannot connect to X server :9999; cannot connect to Wayland display no-such-wayland-socket";
+        QTest::newRow("no compositor at a WAYLAND_DISPLAY path")
+            << QStringList{"WAYLAND_DISPLAY=/nonexistent/wayland-1", "XDG_RUNTIME_DIR"} << QStringList{}
+            << "DISPLAY is not set; cannot connect to Wayland display /nonexistent/wayland-1";
+        QTest::newRow("Wayland session without a compositor")
+            << QStringList{"XDG_SESSION_TYPE=wayland"} << QStringList{}
+            << "DISPLAY is not set; cannot connect to Wayland display wayland-0";
+        QTest::newRow("Wayland session without a compositor or a runtime folder")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_RUNTIME_DIR"} << QStringList{}
+            << "DISPLAY is not set; cannot find Wayland display wayland-0: XDG_RUNTIME_DIR is not set";
+        QTest::newRow("Wayland asked for, no compositor")
+            << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:9999"} << QStringList{}
+            << "cannot connect to Wayland display wayland-0";
+        QTest::newRow("Wayland asked for by argument, no compositor")
+            << QStringList{"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=no-such-wayland-socket"}
+            << QStringList{"-platform", "wayland-egl"} << "cannot connect to Wayland display no-such-wayland-socket";
+        QTest::newRow("X, then Wayland asked for, neither there")
+            << QStringList{"QT_QPA_PLATFORM=xcb;wayland"} << QStringList{}
+            << "DISPLAY is not set; cannot connect to Wayland display wayland-0";
+        QTest::newRow("Wayland, then X asked for, neither there")
+            << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:9999"} << QStringList{}
+            << "cannot connect to Wayland display wayland-0; cannot connect to X server :9999";
     }
 
     void saysWhyAndExits()
@@ -97,7 +133,8 @@ private slots:
         QTest::newRow("another platform") << QStringList{"QT_QPA_PLATFORM=no-such-platform"} << QStringList{};
         QTest::newRow("another platform by argument")
             << QStringList{"DISPLAY=:9999"} << QStringList{"-platform", "no-such-platform"};
-        QTest::newRow("a Wayland display") << QStringList{"WAYLAND_DISPLAY=no-such-wayland-socket"} << QStringList{};
+        QTest::newRow("another platform after X and Wayland")
+            << QStringList{"QT_QPA_PLATFORM=xcb;wayland;no-such-platform"} << QStringList{};
     }
 
     // None of these can open a window either, but Qt is the one to say so.

@@ -1,12 +1,12 @@
 // The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter; the ring the
 // same to the byte as its plain one-pixel-at-a-time form, on the hub board and over a table of sizes and inks; and
 // the bound on the size of a circle's ring bitmaps.
+#include "RingBitmaps.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/SetupCtrls.h"
 #include "platform/Picture.h"
-#include "RingBitmaps.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -61,7 +61,7 @@ void RenderRingReference(QImage &image, float strength, TColor ringColor, bool h
                     t = 2.0f * t;
                     if (t > 1.0f) {
                         baseBlue = baseGreen = baseRed = 255.0f;
-                        pixel[3] = 0;
+                        pixel[3] = 0xFF;
                         t = 2.0f - t;
                     }
                 }
@@ -89,7 +89,7 @@ QImage noise(QSize size)
 }
 
 // The first pixel whose four bytes differ, or (-1, -1). QImage's own comparison passes over the fourth byte of
-// RGB32, which the hot ring's core clears.
+// RGB32, which the hot ring's core sets.
 QPoint firstDifference(const QImage &image, const QImage &expected)
 {
     if (image.size() != expected.size())
@@ -152,7 +152,7 @@ private slots:
         // The least circles, odd and even sides, sizes of the hub board and twice them, one nearly as large as
         // all profiles kept together (it pushes the others out), one wide and low, and one larger than can be kept,
         // whose profile is worked out row by row.
-        const QSize sizes[] = {{2, 2},     {3, 2},     {24, 24},  {65, 65},  {122, 84},
+        const QSize sizes[] = {{2, 2},     {3, 2},     {24, 24}, {65, 65},  {122, 84},
                                {244, 168}, {500, 500}, {600, 7}, {601, 523}};
         const std::pair<float, quint32> inks[] = {
             {0.25f, 0x00FF0000}, {0.5f, 0x0000FFFF}, {0.75f, 0x0000FFFF}, {1.0f, 0x000000FF}, {0.3f, 0x00123456}};
@@ -203,6 +203,31 @@ private slots:
             ++circles;
         }
         QVERIFY(circles > 0);
+    }
+
+    // A window's surface can have an alpha channel (a Wayland one has): every pixel of every ring bitmap drawn
+    // onto such a surface is opaque, the hot core's white among them.
+    void hubBoardRingsAreOpaque()
+    {
+        RegisterSetupControls();
+        std::unique_ptr<TMainForm> form = CreateMainForm();
+        form->Show();
+        TBoardImage *board = form->BoardImage1;
+        board->grab();
+        for (TBoardHighlight *circle : CirclesOf(board))
+            for (const auto &[bitmap, strength, hot] : RingBitmapsOf(circle)) {
+                QImage surface(bitmap->size(), QImage::Format_ARGB32_Premultiplied);
+                surface.fill(Qt::transparent);
+                QPainter(&surface).drawImage(0, 0, *bitmap);
+                for (int y = 0; y < surface.height(); ++y)
+                    for (int x = 0; x < surface.width(); ++x)
+                        if (qAlpha(surface.pixel(x, y)) != 255)
+                            QFAIL(qPrintable(QStringLiteral("%1, %2 ring: pixel %3,%4 has alpha %5")
+                                                 .arg(circle->objectName(), hot ? u"hot"_qs : u"rest or warm"_qs)
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(qAlpha(surface.pixel(x, y)))));
+            }
     }
 
     void cornersKeepTheBackground()
