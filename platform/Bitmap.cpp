@@ -2,6 +2,8 @@
 
 #include "platform/Picture.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <new>
@@ -11,6 +13,37 @@ namespace {
 QImage::Format formatFor(const QImage &image)
 {
     return image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The bytes of a bitmap for Qt's reader, noting whether it asked for bytes past their end. Qt's reader takes a file
+// cut short in its pixels as a whole picture whose missing rows are black; a complete bitmap holds every byte its
+// header promises, so a read that comes up short means the file is damaged. Unbuffered, so that each read asks for
+// what the reader wants and no more.
+class BitmapDevice : public QBuffer
+{
+public:
+    explicit BitmapDevice(const QByteArray &bytes)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool CutShort() const { return cutShort_; }
+
+protected:
+    qint64 readData(char *data, qint64 length) override
+    {
+        const qint64 got = QBuffer::readData(data, length);
+        cutShort_ = cutShort_ || got < length;
+        return got;
+    }
+
+private:
+    bool cutShort_ = false;
+};
+
+[[noreturn]] void unreadable()
+{
+    throw EInvalidGraphic(QStringLiteral("BMP: not a readable Windows bitmap"));
 }
 
 // The bitmap with its bottom-left colour made fully transparent.
@@ -32,13 +65,33 @@ QImage withoutBackground(const QImage &image)
 
 } // namespace
 
+QSize TBitmap::HeaderSize(const QByteArray &bytes) const
+{
+    BitmapDevice device(bytes);
+    QImageReader reader(&device, "bmp");
+    const QSize size = reader.size();
+    if (bytes.isEmpty() || !size.isValid())
+        unreadable();
+    return size;
+}
+
 void TBitmap::LoadFromBytes(const QByteArray &bytes)
 {
     image_ = QImage();
+    transparentImage_ = QImage();
     SetDoubleResolution(nullptr);
+    CheckPixelCount(HeaderSize(bytes), QStringLiteral("BMP"));
+    BitmapDevice device(bytes);
+    QImageReader reader(&device, "bmp");
+    // The pixel count is bounded above; Qt's own lower limit would refuse some of what that allows.
+    reader.setAllocationLimit(int(MaxPixels * 4 / (1024 * 1024) + 1));
     QImage loaded;
-    if (bytes.isEmpty() || !loaded.loadFromData(bytes, "BMP"))
-        throw EInvalidGraphic(QStringLiteral("BMP: not a readable Windows bitmap"));
+    if (!reader.read(&loaded))
+        unreadable();
+    if (device.CutShort())
+        throw EInvalidGraphic(QStringLiteral("BMP: the file ends before the %1 x %2 pixels its header announces")
+                                  .arg(loaded.width())
+                                  .arg(loaded.height()));
     QImage converted = loaded.convertToFormat(formatFor(loaded));
     if (converted.isNull())
         throw EInvalidGraphic(
@@ -46,17 +99,27 @@ void TBitmap::LoadFromBytes(const QByteArray &bytes)
     image_ = std::move(converted);
 }
 
+const QImage &TBitmap::drawnImage(bool transparent) const
+{
+    if (!transparent || image_.hasAlphaChannel())
+        return image_;
+    // Worked out once per content: a change through Image() gives the image a new cache key.
+    if (transparentKey_ != image_.cacheKey()) {
+        transparentImage_ = withoutBackground(image_);
+        transparentKey_ = image_.cacheKey();
+    }
+    return transparentImage_;
+}
+
 void TBitmap::Draw(QPainter &painter, const QRect &destination) const
 {
     if (image_.isNull() || destination.isEmpty())
         return;
     if (const auto *sharper = static_cast<const TBitmap *>(DoubleResolutionFor(painter))) {
-        const QImage &image = sharper->image_;
-        DrawDoubleResolution(painter, destination,
-                             Transparent() && !image.hasAlphaChannel() ? withoutBackground(image) : image);
+        DrawDoubleResolution(painter, destination, sharper->drawnImage(Transparent()));
         return;
     }
-    const QImage drawn = Transparent() && !image_.hasAlphaChannel() ? withoutBackground(image_) : image_;
+    const QImage &drawn = drawnImage(Transparent());
     if (destination.size() == drawn.size())
         painter.drawImage(destination.topLeft(), drawn);
     else
@@ -73,6 +136,7 @@ void TBitmap::SetSize(int width, int height)
     if (width == Width() && height == Height())
         return;
     SetDoubleResolution(nullptr);
+    transparentImage_ = QImage();
     if (width <= 0 || height <= 0) {
         image_ = QImage();
         return;

@@ -982,6 +982,18 @@ bool IsComponentClassRegistered(const QString &className)
     return componentClasses().contains(className);
 }
 
+QStringList RegisteredComponentClasses()
+{
+    QStringList names = componentClasses().keys();
+    names.sort();
+    return names;
+}
+
+ComponentFactory RegisteredComponentFactory(const QString &className)
+{
+    return componentClasses().value(className);
+}
+
 bool IsLoading(const QObject *component)
 {
     return loadingComponents().contains(component);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <stdexcept>
@@ -31,6 +32,9 @@ private:
 using ComponentFactory = std::function<QObject *(QObject *owner)>;
 void RegisterComponentClass(const QString &className, ComponentFactory factory);
 bool IsComponentClassRegistered(const QString &className);
+// Every registered class name, sorted, and the factory of one (empty for a name not registered).
+QStringList RegisteredComponentClasses();
+ComponentFactory RegisteredComponentFactory(const QString &className);
 
 template <class T> void RegisterComponentClass(const QString &className)
 {

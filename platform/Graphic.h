@@ -22,6 +22,15 @@ public:
 class TGraphic
 {
 public:
+    // The most pixels a picture may have, each of its two renderings alike, refused from the file's header before
+    // anything is decoded. A photograph a hundred times the hub board's 600 x 524 fits (31.4 million), and so does
+    // the rendering at twice the resolution of a 2400 x 2000 one (4800 x 4000, 19.2 million); beyond it a few
+    // header bytes could make the program spend seconds and gigabytes on one picture. Decoded, it is 128 MB.
+    static constexpr qint64 MaxPixels = 32'000'000;
+    // The most bytes a picture file may have, refused before it is read: no picture within MaxPixels needs more
+    // than an uncompressed bitmap of four bytes a pixel, with room for its headers and colour table.
+    static constexpr qint64 MaxFileBytes = 4 * MaxPixels + 1024 * 1024;
+
     virtual ~TGraphic() = default;
 
     virtual int Width() const = 0;
@@ -36,6 +45,9 @@ public:
 
     // Replaces the content; throws EInvalidGraphic and leaves the graphic empty when the bytes are bad.
     virtual void LoadFromBytes(const QByteArray &bytes) = 0;
+    // The size the bytes' header claims, read without decoding a pixel, so that a picture can be refused before
+    // the work of decoding it; throws EInvalidGraphic where the header cannot be read.
+    virtual QSize HeaderSize(const QByteArray &bytes) const = 0;
     virtual void Draw(QPainter &painter, const QRect &destination) const = 0;
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
@@ -47,8 +59,12 @@ public:
     // Throws EInvalidGraphic, and keeps what it had, unless 'graphic' is of this graphic's class and exactly twice
     // its size each way. Null takes it away.
     void SetDoubleResolution(std::shared_ptr<const TGraphic> graphic);
+    // Throws EInvalidGraphic unless a picture of that size can be this one's at twice the resolution.
+    void CheckDoubleResolutionSize(QSize size) const;
 
 protected:
+    // Throws EInvalidGraphic, with the prefix ("JPEG: "), for a size beyond MaxPixels.
+    static void CheckPixelCount(QSize size, const QString &kind);
     // The graphic of the two that suits the painter's device: the one at twice the resolution where the device has
     // more than one pixel per logical pixel and there is one, else null (then this graphic draws itself).
     const TGraphic *DoubleResolutionFor(const QPainter &painter) const;

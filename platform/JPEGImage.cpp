@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -14,9 +15,12 @@
 
 namespace {
 
-// A normal progressive photograph has about ten scans; thousands of tiny scans are a way to make the
-// decoder loop over a huge coefficient buffer for minutes.
+// Each scan of a progressive photograph is a pass over its coefficients, so scans are bounded by the work they make
+// all together: at most 64 passes over the largest picture allowed, and never more than 500 scans, the count
+// libjpeg-turbo's own tools call unreasonable. A normal progressive photograph has about ten; thousands of tiny
+// scans are a way to make the decoder loop over a huge coefficient buffer for seconds.
 constexpr int MaxScans = 500;
+constexpr qint64 MaxScanPixels = 64 * TGraphic::MaxPixels;
 // Enough for the coefficient buffers of the largest picture we accept; beyond it libjpeg fails cleanly
 // because it has no backing store.
 constexpr long MaxDecoderMemory = 1024L * 1024 * 1024;
@@ -39,6 +43,8 @@ struct Decoder
     jpeg_progress_mgr progress;
     std::jmp_buf abort;
     char message[JMSG_LENGTH_MAX];
+    // How many scans this picture may have, set once its size is known.
+    int maxScans = MaxScans;
 };
 
 Decoder &decoderOf(j_common_ptr info)
@@ -64,9 +70,10 @@ void onProgress(j_common_ptr info)
 {
     if (!info->is_decompressor)
         return;
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
-        Decoder &decoder = decoderOf(info);
-        std::snprintf(decoder.message, sizeof decoder.message, "more than %d scans", MaxScans);
+    Decoder &decoder = decoderOf(info);
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > decoder.maxScans) {
+        std::snprintf(decoder.message, sizeof decoder.message, "more than %d scans for a picture of its size",
+                      decoder.maxScans);
         std::longjmp(decoder.abort, 1);
     }
 }
@@ -108,13 +115,6 @@ bool decodeRows(Decoder &decoder, JSAMPROW *rows)
     return true;
 }
 
-// Destroys the libjpeg state on every way out of LoadFromBytes; a zeroed, never created struct is fine too.
-struct DecoderCleanup
-{
-    Decoder &decoder;
-    ~DecoderCleanup() { jpeg_destroy_decompress(&decoder.info); }
-};
-
 [[noreturn]] void fail(const QString &what)
 {
     throw EInvalidGraphic(QStringLiteral("JPEG: ") + what);
@@ -124,6 +124,41 @@ struct DecoderCleanup
 {
     fail(QString::fromLatin1(decoder.message));
 }
+
+// A decoder with its header read: the libjpeg state is destroyed on every way out, and whatever libjpeg reports
+// becomes EInvalidGraphic.
+struct HeaderDecoder
+{
+    Decoder decoder{};
+
+    explicit HeaderDecoder(const QByteArray &bytes)
+    {
+        if (bytes.isEmpty())
+            fail(QStringLiteral("empty data"));
+        decoder.info.err = jpeg_std_error(&decoder.errors);
+        decoder.errors.error_exit = abortDecode;
+        decoder.errors.emit_message = onMessage;
+        decoder.info.client_data = &decoder;
+        // A zeroed, never created struct is fine to destroy too.
+        if (!createDecoder(decoder)) {
+            jpeg_destroy_decompress(&decoder.info);
+            fail(decoder);
+        }
+        decoder.info.mem->max_memory_to_use = MaxDecoderMemory;
+        decoder.progress.progress_monitor = onProgress;
+        decoder.info.progress = &decoder.progress;
+        if (!readHeader(decoder, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                        static_cast<unsigned long>(bytes.size()))) {
+            jpeg_destroy_decompress(&decoder.info);
+            fail(decoder);
+        }
+    }
+    ~HeaderDecoder() { jpeg_destroy_decompress(&decoder.info); }
+    HeaderDecoder(const HeaderDecoder &) = delete;
+    HeaderDecoder &operator=(const HeaderDecoder &) = delete;
+
+    QSize size() const { return QSize(int(decoder.info.image_width), int(decoder.info.image_height)); }
+};
 
 // Turns the decoded bytes of one row, which sit at the start of the row, into RGB32 pixels. Walks
 // backwards where a pixel grows so nothing is overwritten before it is read.
@@ -155,33 +190,24 @@ void fixRow(uchar *row, int width, RowFix fix)
 
 } // namespace
 
+QSize TJPEGImage::HeaderSize(const QByteArray &bytes) const
+{
+    return HeaderDecoder(bytes).size();
+}
+
 void TJPEGImage::LoadFromBytes(const QByteArray &bytes)
 {
     image_ = QImage();
     SetDoubleResolution(nullptr);
-    if (bytes.isEmpty())
-        fail(QStringLiteral("empty data"));
 
-    Decoder decoder{};
-    decoder.info.err = jpeg_std_error(&decoder.errors);
-    decoder.errors.error_exit = abortDecode;
-    decoder.errors.emit_message = onMessage;
-    decoder.info.client_data = &decoder;
-    DecoderCleanup cleanup{decoder};
-    if (!createDecoder(decoder))
-        fail(decoder);
-    decoder.info.mem->max_memory_to_use = MaxDecoderMemory;
-    decoder.progress.progress_monitor = onProgress;
-    decoder.info.progress = &decoder.progress;
-
-    if (!readHeader(decoder, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                    static_cast<unsigned long>(bytes.size())))
-        fail(decoder);
-
-    const int width = static_cast<int>(decoder.info.image_width);
-    const int height = static_cast<int>(decoder.info.image_height);
-    if (width > MaxSide || height > MaxSide || qint64(width) * height > MaxPixels)
+    HeaderDecoder header(bytes);
+    Decoder &decoder = header.decoder;
+    const int width = header.size().width();
+    const int height = header.size().height();
+    if (width > MaxSide || height > MaxSide)
         fail(QStringLiteral("picture of %1 x %2 pixels is too large").arg(width).arg(height));
+    CheckPixelCount(header.size(), QStringLiteral("JPEG"));
+    decoder.maxScans = int(std::min<qint64>(MaxScans, MaxScanPixels / std::max<qint64>(1, qint64(width) * height)));
 
     RowFix fix = RowFix::None;
     if (decoder.info.jpeg_color_space == JCS_CMYK || decoder.info.jpeg_color_space == JCS_YCCK) {

@@ -8,15 +8,15 @@
 class TJPEGImage : public TGraphic
 {
 public:
-    // Refused before anything is allocated: a few header bytes could otherwise ask for gigabytes.
+    // Refused before anything is allocated, as is a picture of more than MaxPixels.
     static constexpr int MaxSide = 16384;
-    static constexpr qint64 MaxPixels = 100'000'000;
 
     int Width() const override { return image_.width(); }
     int Height() const override { return image_.height(); }
 
     // Any libjpeg warning (truncated file, corrupt entropy data) rejects the picture as well.
     void LoadFromBytes(const QByteArray &bytes) override;
+    QSize HeaderSize(const QByteArray &bytes) const override;
     void Draw(QPainter &painter, const QRect &destination) const override;
     std::unique_ptr<TGraphic> Clone() const override;
 

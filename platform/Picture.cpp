@@ -8,7 +8,13 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <cerrno>
+#include <cstring>
 #include <typeinfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,12 +39,66 @@ QString doubleResolutionName(const QString &fileName)
     return fileName.chopped(suffix.size() + 1) + QStringLiteral("@2x.") + suffix;
 }
 
-QByteArray readPictureFile(QFile &file)
+[[noreturn]] void failToRead(const QString &fileName, const QString &reason)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInvalidGraphic(
-            QStringLiteral("cannot read picture file %1: %2").arg(file.fileName(), file.errorString()));
-    return file.readAll();
+    throw EInvalidGraphic(QStringLiteral("cannot read picture file %1: %2").arg(fileName, reason));
+}
+
+void checkFileSize(const QString &fileName, qint64 size)
+{
+    if (size > TGraphic::MaxFileBytes)
+        failToRead(fileName, QStringLiteral("it is %1 bytes, more than the %2 a picture file may have")
+                                 .arg(size)
+                                 .arg(TGraphic::MaxFileBytes));
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+// The whole of a picture file, which must be a regular file within MaxFileBytes: a FIFO would block the read
+// forever, a device such as /dev/zero never ends, and a huge (or sparse) file would be read whole before its
+// picture could be refused.
+QByteArray readPictureFile(const QString &fileName)
+{
+    // Qt's resources are compiled into the program: neither FIFOs nor devices.
+    if (fileName.startsWith(u':')) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            failToRead(fileName, file.errorString());
+        checkFileSize(fileName, file.size());
+        return file.readAll();
+    }
+    // Without O_NONBLOCK opening a FIFO would wait for a writer. The type is the opened descriptor's, so the name
+    // cannot be pointed elsewhere between the check and the read.
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        failToRead(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    const Descriptor descriptor{fd};
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+        failToRead(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        failToRead(fileName, QStringLiteral("it is not a regular file"));
+    checkFileSize(fileName, status.st_size);
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failToRead(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        // A file cut short while it is read has as much as it still holds; one that grows, what it had.
+        if (got == 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
 }
 
 // Whether a screen has more than one device pixel per logical pixel. Only then is the picture at twice the
@@ -62,14 +122,30 @@ void TGraphic::SetDoubleResolution(std::shared_ptr<const TGraphic> graphic)
         const TGraphic &given = *graphic;
         if (typeid(given) != typeid(*this))
             throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is of another kind"));
-        if (given.Width() != 2 * Width() || given.Height() != 2 * Height())
-            throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is %1 x %2 pixels, not %3 x %4")
-                                      .arg(given.Width())
-                                      .arg(given.Height())
-                                      .arg(2 * qint64(Width()))
-                                      .arg(2 * qint64(Height())));
+        CheckDoubleResolutionSize(QSize(given.Width(), given.Height()));
     }
     double_ = std::move(graphic);
+}
+
+void TGraphic::CheckDoubleResolutionSize(QSize size) const
+{
+    if (size.width() != 2 * Width() || size.height() != 2 * Height())
+        throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is %1 x %2 pixels, not %3 x %4")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(2 * qint64(Width()))
+                                  .arg(2 * qint64(Height())));
+}
+
+void TGraphic::CheckPixelCount(QSize size, const QString &kind)
+{
+    if (qint64(size.width()) * size.height() > MaxPixels)
+        throw EInvalidGraphic(QStringLiteral("%1: a picture of %2 x %3 pixels is too large: a picture may have at "
+                                             "most %4 million pixels")
+                                  .arg(kind)
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(MaxPixels / 1'000'000));
 }
 
 const TGraphic *TGraphic::DoubleResolutionFor(const QPainter &painter) const
@@ -112,18 +188,20 @@ void TPicture::Clear()
 
 void TPicture::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
     const QString extension = QFileInfo(fileName).suffix();
-    std::unique_ptr<TGraphic> graphic = readGraphic(readPictureFile(file), extension);
+    std::unique_ptr<TGraphic> graphic = readGraphic(readPictureFile(fileName), extension);
     // The same picture at twice the resolution, when it lies beside this one and a screen can show it: a fault in it
-    // is a fault of the picture, named by its file.
-    QFile sharper(doubleResolutionName(fileName));
-    if (denseScreenPresent() && sharper.exists()) {
+    // is a fault of the picture, named by its file. Its size is checked from its header, before it is decoded.
+    const QString sharper = doubleResolutionName(fileName);
+    if (denseScreenPresent() && QFile::exists(sharper)) {
         const QByteArray bytes = readPictureFile(sharper);
         try {
-            graphic->SetDoubleResolution(readGraphic(bytes, extension));
+            std::unique_ptr<TGraphic> sharperGraphic = newGraphic(extension);
+            graphic->CheckDoubleResolutionSize(sharperGraphic->HeaderSize(bytes));
+            sharperGraphic->LoadFromBytes(bytes);
+            graphic->SetDoubleResolution(std::move(sharperGraphic));
         } catch (const EInvalidGraphic &error) {
-            throw EInvalidGraphic(QStringLiteral("%1: %2").arg(sharper.fileName(), error.Message()));
+            throw EInvalidGraphic(QStringLiteral("%1: %2").arg(sharper, error.Message()));
         }
     }
     SetGraphic(std::move(graphic));
@@ -134,12 +212,17 @@ void TPicture::LoadFromBytes(const QByteArray &bytes, const QString &extension)
     SetGraphic(readGraphic(bytes, extension));
 }
 
-std::unique_ptr<TGraphic> TPicture::readGraphic(const QByteArray &bytes, const QString &extension)
+std::unique_ptr<TGraphic> TPicture::newGraphic(const QString &extension)
 {
     const auto format = fileFormats().constFind(extension.toLower());
     if (format == fileFormats().constEnd())
         throw EInvalidGraphic(QStringLiteral("unknown picture file extension \"%1\"").arg(extension));
-    std::unique_ptr<TGraphic> graphic = format->factory();
+    return format->factory();
+}
+
+std::unique_ptr<TGraphic> TPicture::readGraphic(const QByteArray &bytes, const QString &extension)
+{
+    std::unique_ptr<TGraphic> graphic = newGraphic(extension);
     graphic->LoadFromBytes(bytes);
     return graphic;
 }

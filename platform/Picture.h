@@ -30,7 +30,7 @@ public:
     // "@2x" ("board@2x.jpg" beside "board.jpg") is the same picture at twice the resolution, read when a screen is
     // dense (TGraphic::DoubleResolution). Throws EInvalidGraphic for an unknown extension, a file that cannot be
     // read or content that does not decode, in either file, or a second picture not twice the first's size; the
-    // picture is left as it was.
+    // picture is left as it was. Only regular files of at most TGraphic::MaxFileBytes are read.
     void LoadFromFile(const QString &fileName);
     void LoadFromBytes(const QByteArray &bytes, const QString &extension);
 
@@ -43,6 +43,7 @@ signals:
     void Changed(TPicture *sender);
 
 private:
+    static std::unique_ptr<TGraphic> newGraphic(const QString &extension);
     static std::unique_ptr<TGraphic> readGraphic(const QByteArray &bytes, const QString &extension);
 
     std::unique_ptr<TGraphic> graphic_;

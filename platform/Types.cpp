@@ -6,7 +6,9 @@
 
 using namespace Colors;
 
-std::optional<TColor> ColorFromName(const QString &name)
+namespace {
+
+const QHash<QString, TColor> &colorNames()
 {
     static const QHash<QString, TColor> names = {
         {"clBlack", clBlack},
@@ -31,10 +33,25 @@ std::optional<TColor> ColorFromName(const QString &name)
         {"clBtnText", clBtnText},
         {"clHighlight", clHighlight},
     };
+    return names;
+}
+
+} // namespace
+
+std::optional<TColor> ColorFromName(const QString &name)
+{
+    const QHash<QString, TColor> &names = colorNames();
     const auto found = names.constFind(name);
     if (found == names.constEnd())
         return std::nullopt;
     return *found;
+}
+
+QStringList ColorNames()
+{
+    QStringList names = colorNames().keys();
+    names.sort();
+    return names;
 }
 
 QColor ToQColor(TColor color)

@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -117,4 +118,6 @@ inline constexpr TColor clHighlight{0x8000000D};
 
 // The colour's name as written in a form definition ("clWhite"), or a number.
 std::optional<TColor> ColorFromName(const QString &name);
+// Every name ColorFromName knows, sorted.
+QStringList ColorNames();
 QColor ToQColor(TColor color);

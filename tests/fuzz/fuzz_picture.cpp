@@ -42,6 +42,8 @@ template <typename Graphic> void load(const QByteArray &bytes, bool mayHaveAlpha
         return;
     }
     check(!graphic.Empty() && graphic.Image().size() == QSize(graphic.Width(), graphic.Height()));
+    // What the header claims, read without decoding, is what was decoded.
+    check(graphic.HeaderSize(bytes) == graphic.Image().size());
     const QImage::Format format = graphic.Image().format();
     check(format == QImage::Format_RGB32 || (mayHaveAlpha && format == QImage::Format_ARGB32));
     count(QStringLiteral("loaded %1 %2").arg(typeid(Graphic).name()).arg(format));

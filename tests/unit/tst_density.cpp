@@ -2,7 +2,11 @@
 // drawn from their renderings at twice the resolution, one picture pixel to one device pixel, and each ring is worked
 // out per device pixel from what lies beneath it at that resolution, while every size and place stays logical. At
 // ratio 1 the ordinary pictures are drawn as they always were. A picture at twice the resolution that does not fit
-// its ordinary one is refused with a message that names it.
+// its ordinary one is refused with a message that names it, from its header before it is decoded. A picture file that
+// is no regular file (a FIFO, a device) or is larger than any picture needs is refused before it is read.
+#include "JPEGFixtures.h"
+#include "RingBitmaps.h"
+#include "TestWaits.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
@@ -10,14 +14,22 @@
 #include "platform/Bitmap.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
-#include "RingBitmaps.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +71,42 @@ QByteArray resourceBytes(const QString &name)
 {
     QFile file(QStringLiteral(":/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Outcome
+{
+    QString error;
+    // The load was still waiting when the test gave up on it.
+    bool waited = false;
+};
+
+// Loads the picture on a thread of its own, so that a load waiting for a writer on a FIFO fails the test instead of
+// hanging it: once the test gives up, it opens and closes each FIFO's writing end, which ends that wait.
+Outcome loadOnItsOwn(const QString &path, const QStringList &fifos)
+{
+    std::packaged_task<QString()> load([path] {
+        TPicture picture;
+        try {
+            picture.LoadFromFile(path);
+        } catch (const EInvalidGraphic &error) {
+            return error.Message();
+        }
+        return QString();
+    });
+    std::future<QString> done = load.get_future();
+    std::thread loader(std::move(load));
+    Outcome outcome;
+    while (done.wait_for(std::chrono::milliseconds(WaitBoundMs)) == std::future_status::timeout) {
+        outcome.waited = true;
+        for (const QString &fifo : fifos) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    loader.join();
+    outcome.error = done.get();
+    return outcome;
 }
 
 } // namespace
@@ -115,8 +163,12 @@ private slots:
                                               "pixels, not 224 x 96";
         QTest::newRow("not a bitmap") << "polarity.bmp" << QByteArray("BM but nothing more")
                                       << "polarity@2x.bmp: BMP: not a readable Windows bitmap";
-        QTest::newRow("a photograph cut short") << "board.jpg" << resourceBytes(QStringLiteral("board@2x.jpg")).left(4000)
-                                                << "board@2x.jpg: JPEG: ";
+        QTest::newRow("a photograph cut short")
+            << "board.jpg" << resourceBytes(QStringLiteral("board@2x.jpg")).left(4000) << "board@2x.jpg: JPEG: ";
+        // Refused from its header: decoding it would take seconds and a gigabyte.
+        QTest::newRow("a photograph claiming 16384 x 6103 pixels")
+            << "board.jpg" << withClaimedSize(resourceBytes(QStringLiteral("board@2x.jpg")), 16384, 6103)
+            << "board@2x.jpg: the picture at twice the resolution is 16384 x 6103 pixels, not 1200 x 1048";
     }
 
     void aPictureAtTwiceTheResolutionThatDoesNotFitIsRefused()
@@ -138,6 +190,69 @@ private slots:
             QVERIFY2(error.Message().contains(message), qPrintable(error.Message()));
         }
         QCOMPARE(picture.Graphic(), before);
+    }
+
+    // Either picture file, the ordinary one or the one at twice the resolution, must be a regular file no larger than
+    // any picture needs; anything else is refused before it is read, and the picture stays as it was.
+    void aPictureFileThatIsNoPictureIsRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString notRegular = QStringLiteral("it is not a regular file");
+        QTest::newRow("a FIFO as the polarity picture") << "polarity.bmp"
+                                                        << "polarity.bmp"
+                                                        << "fifo" << notRegular;
+        QTest::newRow("a FIFO as the photograph at twice the resolution") << "board.jpg"
+                                                                          << "board@2x.jpg"
+                                                                          << "fifo" << notRegular;
+        QTest::newRow("a link to /dev/zero as the photograph at twice the resolution") << "board.jpg"
+                                                                                       << "board@2x.jpg"
+                                                                                       << "zero" << notRegular;
+        QTest::newRow("a folder as the photograph") << "board.jpg"
+                                                    << "board.jpg"
+                                                    << "folder" << notRegular;
+        QTest::newRow("a sparse file of 3 GB as the photograph at twice the resolution")
+            << "board.jpg"
+            << "board@2x.jpg"
+            << "sparse"
+            << QStringLiteral("it is 3221225472 bytes, more than the %1 a picture file may have")
+                   .arg(TGraphic::MaxFileBytes);
+    }
+
+    void aPictureFileThatIsNoPictureIsRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, planted);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString sharper = QString(file).replace(u'.', QStringLiteral("@2x."));
+        for (const QString &name : {file, sharper})
+            if (name != planted)
+                writeFile(folder.filePath(name), resourceBytes(name));
+        const QString path = folder.filePath(planted);
+        const QByteArray encoded = QFile::encodeName(path);
+        QStringList fifos;
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+            fifos.append(path);
+        } else if (kind == u"zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir(folder.path()).mkdir(planted));
+        } else {
+            const int descriptor = ::open(encoded.constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(descriptor >= 0);
+            QCOMPARE(::ftruncate(descriptor, off_t(3) << 30), 0);
+            ::close(descriptor);
+        }
+
+        const Outcome outcome = loadOnItsOwn(folder.filePath(file), fifos);
+        QVERIFY2(!outcome.waited, "the picture's load waited for a writer on the FIFO");
+        QCOMPARE(outcome.error, QStringLiteral("cannot read picture file %1: %2").arg(path, reason));
     }
 
     void ringDeviceSizes_data()

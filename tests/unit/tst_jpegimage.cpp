@@ -1,3 +1,4 @@
+#include "JPEGFixtures.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
 
@@ -6,6 +7,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 namespace {
 
@@ -32,18 +39,44 @@ qsizetype firstScanData(const QByteArray &jpeg)
     return sos + 2 + (uchar(jpeg[sos + 2]) << 8 | uchar(jpeg[sos + 3]));
 }
 
-// The same stream with its frame header claiming another size.
-QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
+// A progressive grey picture of the size with this many scans: the DC scan, then for each of the 63 AC coefficients
+// a first scan that leaves out its lowest bits and one refinement scan per bit left out.
+QByteArray progressiveWithScans(QSize size, int bitsLeftOut)
 {
-    qsizetype sof = jpeg.indexOf("\xff\xc0");
-    if (sof < 0)
-        sof = jpeg.indexOf("\xff\xc2");
-    Q_ASSERT(sof > 0);
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width);
-    return jpeg;
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long bufferSize = 0;
+    jpeg_mem_dest(&info, &buffer, &bufferSize);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0}, k, k, 0, bitsLeftOut});
+        for (int bit = bitsLeftOut; bit > 0; --bit)
+            scans.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(size.width()));
+    while (info.next_scanline < info.image_height) {
+        for (int x = 0; x < size.width(); ++x)
+            row[size_t(x)] = JSAMPLE((x * 7 + int(info.next_scanline) * 3) & 0xff);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(bufferSize));
+    std::free(buffer);
+    return bytes;
 }
 
 } // namespace
@@ -57,6 +90,8 @@ private slots:
     void decodesLikeDjpeg();
     void rejectsBadStreams_data();
     void rejectsBadStreams();
+    void boundsScansByPictureSize_data();
+    void boundsScansByPictureSize();
     void drawsIntoDestination_data();
     void drawsIntoDestination();
     void loadsThroughPictureByExtension_data();
@@ -145,6 +180,40 @@ void TestJPEGImage::rejectsBadStreams_data()
     QTest::newRow("wider than allowed") << withClaimedSize(baseline, TJPEGImage::MaxSide + 1, 8)
                                         << QStringLiteral("too large");
     QTest::newRow("too many pixels") << withClaimedSize(progressive, 12000, 12000) << QStringLiteral("too large");
+    // Decoding these would take seconds and a gigabyte.
+    QTest::newRow("100 million pixels") << withClaimedSize(progressive, 10000, 10000)
+                                        << QStringLiteral("a picture of 10000 x 10000 pixels is too large: a picture "
+                                                          "may have at most 32 million pixels");
+    QTest::newRow("16384 x 6103 pixels") << withClaimedSize(baseline, 16384, 6103)
+                                         << QStringLiteral("a picture of 16384 x 6103 pixels is too large");
+}
+
+// Every scan is a pass over the whole picture: a small one may have hundreds, the largest some sixty.
+void TestJPEGImage::boundsScansByPictureSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bitsLeftOut");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("190 scans of 400 x 300") << QSize(400, 300) << 2 << QString();
+    QTest::newRow("505 scans of 400 x 300") << QSize(400, 300) << 7 << QStringLiteral("JPEG: more than 500 scans");
+    QTest::newRow("190 scans of 4000 x 3000")
+        << QSize(4000, 3000) << 2 << QStringLiteral("JPEG: more than 170 scans for a picture of its size");
+}
+
+void TestJPEGImage::boundsScansByPictureSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, bitsLeftOut);
+    QFETCH(QString, reason);
+    TJPEGImage graphic;
+    try {
+        graphic.LoadFromBytes(progressiveWithScans(size, bitsLeftOut));
+        QVERIFY2(reason.isEmpty(), "the picture was taken");
+        QCOMPARE(QSize(graphic.Width(), graphic.Height()), size);
+    } catch (const EInvalidGraphic &error) {
+        QVERIFY2(!reason.isEmpty() && error.Message().startsWith(reason), qPrintable(error.Message()));
+        QVERIFY(graphic.Empty());
+    }
 }
 
 void TestJPEGImage::rejectsBadStreams()
