@@ -1,5 +1,7 @@
 #include "platform/FormReader.h"
 
+#include "platform/RegularFile.h"
+
 #include "platform/Events.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
@@ -9,7 +11,6 @@
 #include "platform/Types.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaProperty>
@@ -1022,22 +1023,32 @@ QString TranslateDefinitionText(const QString &definition, const QString &text, 
     return found == QString::fromUtf8(source.constData()) ? text : found;
 }
 
+namespace {
+
+EFormError tooLargeDefinition(const QString &sourceName)
+{
+    return EFormError(sourceName, 0,
+                      QStringLiteral("the definition is larger than the limit of %1 MiB")
+                          .arg(FormDefinitionMaxBytes / (1024 * 1024)));
+}
+
+} // namespace
+
 void ReadForm(TForm *root, const QByteArray &text, const QString &sourceName, const QString &pictureFolder,
               TUnboundFields unboundFields)
 {
     if (text.size() > FormDefinitionMaxBytes)
-        throw EFormError(sourceName, 0,
-                         QStringLiteral("the definition is larger than the limit of %1 MiB")
-                             .arg(FormDefinitionMaxBytes / (1024 * 1024)));
+        throw tooLargeDefinition(sourceName);
     Reader(root, text, sourceName, pictureFolder, unboundFields).read();
 }
 
 void ReadFormFile(TForm *root, const QString &fileName, TUnboundFields unboundFields)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFormError(fileName, 0, QStringLiteral("cannot read the form definition: %1").arg(file.errorString()));
-    // One byte more than the limit is enough to tell that a file is over it.
-    ReadForm(root, file.read(FormDefinitionMaxBytes + 1), QFileInfo(fileName).fileName(),
-             QFileInfo(fileName).absolutePath(), unboundFields);
+    const TFileContents contents = ReadRegularFile(fileName, FormDefinitionMaxBytes);
+    if (!contents.error.isEmpty())
+        throw EFormError(fileName, 0, QStringLiteral("cannot read the form definition: %1").arg(contents.error));
+    if (contents.tooLarge >= 0)
+        throw tooLargeDefinition(QFileInfo(fileName).fileName());
+    ReadForm(root, contents.bytes, QFileInfo(fileName).fileName(), QFileInfo(fileName).absolutePath(),
+             unboundFields);
 }

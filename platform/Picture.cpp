@@ -1,5 +1,7 @@
 #include "platform/Picture.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -8,13 +10,8 @@
 #include <QPainter>
 #include <QScreen>
 
-#include <cerrno>
-#include <cstring>
 #include <typeinfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -44,61 +41,17 @@ QString doubleResolutionName(const QString &fileName)
     throw EInvalidGraphic(QStringLiteral("cannot read picture file %1: %2").arg(fileName, reason));
 }
 
-void checkFileSize(const QString &fileName, qint64 size)
-{
-    if (size > TGraphic::MaxFileBytes)
-        failToRead(fileName, QStringLiteral("it is %1 bytes, more than the %2 a picture file may have")
-                                 .arg(size)
-                                 .arg(TGraphic::MaxFileBytes));
-}
-
-// Closes the descriptor on every way out.
-struct Descriptor
-{
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
-
-// The whole of a picture file, which must be a regular file within MaxFileBytes: a FIFO would block the read
-// forever, a device such as /dev/zero never ends, and a huge (or sparse) file would be read whole before its
-// picture could be refused.
+// The whole of a picture file, which must be a regular file within MaxFileBytes.
 QByteArray readPictureFile(const QString &fileName)
 {
-    // Qt's resources are compiled into the program: neither FIFOs nor devices.
-    if (fileName.startsWith(u':')) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            failToRead(fileName, file.errorString());
-        checkFileSize(fileName, file.size());
-        return file.readAll();
-    }
-    // Without O_NONBLOCK opening a FIFO would wait for a writer. The type is the opened descriptor's, so the name
-    // cannot be pointed elsewhere between the check and the read.
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        failToRead(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    const Descriptor descriptor{fd};
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0)
-        failToRead(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(status.st_mode))
-        failToRead(fileName, QStringLiteral("it is not a regular file"));
-    checkFileSize(fileName, status.st_size);
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failToRead(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-        // A file cut short while it is read has as much as it still holds; one that grows, what it had.
-        if (got == 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
+    TFileContents contents = ReadRegularFile(fileName, TGraphic::MaxFileBytes);
+    if (contents.tooLarge >= 0)
+        failToRead(fileName, QStringLiteral("it is %1 bytes, more than the %2 a picture file may have")
+                                 .arg(contents.tooLarge)
+                                 .arg(TGraphic::MaxFileBytes));
+    if (!contents.ok())
+        failToRead(fileName, contents.error);
+    return std::move(contents.bytes);
 }
 
 // Whether a screen has more than one device pixel per logical pixel. Only then is the picture at twice the

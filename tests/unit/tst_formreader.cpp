@@ -16,12 +16,20 @@
 #include "controls/ThreeJumper.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -356,6 +364,58 @@ private slots:
                                                       "  Wibble = 1\nend\n",
                                                       QStringLiteral("t"), QStringLiteral(SOURCE_DIR "/resources")));
         QVERIFY(!form.Picture()->Graphic());
+    }
+
+    // A definition read from disk must be a file: a FIFO would block the read until a writer came, a device such as
+    // /dev/zero never ends, and a sparse file would be read whole before its size was refused.
+    void definitionThatIsNoFileIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("FIFO") << "fifo" << "cannot read the form definition: it is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero" << "cannot read the form definition: it is not a regular file";
+        QTest::newRow("folder") << "folder" << "cannot read the form definition: it is not a regular file";
+        QTest::newRow("sparse 3 GB") << "sparse" << "the definition is larger than the limit of 4 MiB";
+    }
+
+    void definitionThatIsNoFileIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fault);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("MainForm.form"));
+        const QByteArray encoded = QFile::encodeName(path);
+        if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+        } else if (kind == u"zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == u"folder") {
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("MainForm.form")));
+        } else {
+            const int descriptor = ::open(encoded.constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(descriptor >= 0);
+            QCOMPARE(::ftruncate(descriptor, off_t(3) << 30), 0);
+            ::close(descriptor);
+        }
+        std::future<QString> read = std::async(std::launch::async, [path] {
+            try {
+                TMainForm form;
+                ReadFormFile(&form, path);
+            } catch (const EFormError &error) {
+                return error.Fault();
+            }
+            return QString();
+        });
+        bool waited = false;
+        while (read.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            // Lets a read blocked on the FIFO go on, so that the test ends and says so.
+            waited = true;
+            const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        QVERIFY2(!waited, "the read waited for a writer on the FIFO");
+        QCOMPARE(read.get(), fault);
     }
 
     void rejectsADefinitionForAnotherWindow()
