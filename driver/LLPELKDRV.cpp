@@ -7,12 +7,17 @@
 
 #include <dlfcn.h>
 #include <sys/auxv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <future>
+#include <string_view>
+#include <thread>
 #include <type_traits>
 
 namespace LLPELKDRV {
@@ -54,15 +59,42 @@ TEntryPoint RelOutPortDWord = nullptr;
 namespace {
 
 bool driverBound = false;
+// GetNumCards gave no answer in time once: it is not asked again.
+bool driverSilent = false;
+
+// A reason as the line says it: at most this many bytes (and the rest of a character cut there), then "...",
+// with control bytes as \xNN, so that the line stays one short line whatever a driver's own message holds. (The
+// binding may use nothing of ours, so not the platform's Echo, whose style this follows.)
+constexpr std::size_t ReasonLength = 500;
+
+std::string OneLine(std::string_view reason)
+{
+    std::string line;
+    for (const char c : reason) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Cut only between characters: a continuation byte ends the character begun.
+        if (line.size() >= ReasonLength && (byte & 0xC0) != 0x80)
+            return line + "...";
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            line += escaped;
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
 
 // The windows may try the binding again and again; each reason is said once.
-void Report(const std::string &reason)
+void Report(std::string_view reason)
 {
     static std::string reported;
-    if (reason == reported)
+    const std::string line = OneLine(reason);
+    if (line == reported)
         return;
-    reported = reason;
-    std::fprintf(stderr, "Settings: driver library: %s\n", reason.c_str());
+    reported = line;
+    std::fprintf(stderr, "Settings: driver library: %s\n", line.c_str());
 }
 
 #ifdef _WIN32
@@ -152,18 +184,46 @@ std::vector<std::string> DefaultFiles()
     return InFolders(folders);
 }
 
+// What a file is that is not a regular one.
+const char *FileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "of an unknown kind";
+}
+
 // Given a name without a slash, the loader would search the current folder for an empty or relative entry of
 // LD_LIBRARY_PATH; given a path, it searches nothing. So the search is made here and the file found loaded by
-// its path. A file that does not load is passed over, as the loader passes over one of another kind; the
-// first reason is said only when no later file loads. Nothing found anywhere is no fault.
+// its path. A file that does not load is passed over, as the loader passes over one of another kind, and so is
+// one that is not a regular file (through its links), which the loader would wait on for ever had it no
+// writer, or read without end. The first reason is said only when no later file loads. Nothing found
+// anywhere is no fault.
+//
+// The file is looked at and then loaded by its path. Whoever could put a pipe there in between can write where
+// the loader looks, and could as well put a library there that hangs as it loads, which no program can stop;
+// loading through /proc/self/fd instead would leave the loader and every message naming that, not the file.
 LibraryHandle LoadDriverLibrary()
 {
     std::string failure;
     LibraryHandle library = nullptr;
     auto loadFirst = [&](const std::vector<std::string> &files) {
         for (const std::string &file : files) {
-            if (access(file.c_str(), F_OK) != 0)
+            struct stat status;
+            if (stat(file.c_str(), &status) != 0)
                 continue;
+            if (!S_ISREG(status.st_mode)) {
+                if (failure.empty())
+                    failure = file + ": not a regular file but " + FileKind(status.st_mode);
+                continue;
+            }
             library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (library)
                 return true;
@@ -259,7 +319,42 @@ int CardCount()
 {
     if (!GetNumCards)
         return 0;
-    const std::int32_t count = GetNumCards();
+    const std::string noAnswer = "GetNumCards gave no answer within " + std::to_string(AnswerBound.count()) + " ms";
+    if (driverSilent) {
+        Report(noAnswer);
+        return 0;
+    }
+
+    // Nothing can stop a thread inside foreign code. One left waiting is detached: it holds the only other
+    // reference to the answer, which it may still give before it ends, and touches nothing else; at exit the
+    // process ends it with the rest.
+    std::promise<std::int32_t> promise;
+    std::future<std::int32_t> answer = promise.get_future();
+    std::thread asking([getNumCards = GetNumCards, promise = std::move(promise)]() mutable {
+        try {
+            promise.set_value(getNumCards());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    });
+    if (answer.wait_for(AnswerBound) != std::future_status::ready) {
+        asking.detach();
+        driverSilent = true;
+        Report(noAnswer);
+        return 0;
+    }
+    asking.join();
+
+    std::int32_t count = 0;
+    try {
+        count = answer.get();
+    } catch (const std::exception &error) {
+        Report(std::string("GetNumCards failed: ") + error.what());
+        return 0;
+    } catch (...) {
+        Report("GetNumCards failed with an error that is no standard exception");
+        return 0;
+    }
     if (count > MaxCards) {
         Report("GetNumCards counts " + std::to_string(count) + " cards, more than the " + std::to_string(MaxCards) +
                " a machine holds");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,14 +11,19 @@
 // The library is found by its bare file name where the system's library search would find it, never in the
 // current folder: on Linux "libPELKDRV.so" in the absolute folders of LD_LIBRARY_PATH, then the files the
 // loader's cache lists, then the default folders (/lib, /usr/lib and their multiarch and 64-bit kin); on
-// Windows "PELKDRV.dll" in the program's folder and the system folders. A library that is absent is no fault
-// and nothing is said; one that is found but does not load, or lacks an entry point, is named with the reason
-// in one line on the standard error stream.
+// Windows "PELKDRV.dll" in the program's folder and the system folders. Only a regular file is loaded: opening
+// a named pipe or a device to read it could wait for ever. A library that is absent is no fault and nothing is
+// said; one that is found but is no regular file, does not load, or lacks an entry point, is named with the
+// reason in one line on the standard error stream.
 namespace LLPELKDRV {
 
 // No machine holds more cards of this kind than this, and the calibration list has room for no more: a
 // larger count comes from a faulty driver.
 constexpr int MaxCards = 256;
+
+// How long the card count may take. A sound driver reads its cards from the kernel in a moment, even on a
+// loaded machine or under valgrind; waiting longer than this at start-up would look like a hang.
+constexpr std::chrono::milliseconds AnswerBound(2000);
 
 // The card count is the only entry point the program calls.
 using TGetNumCards = std::int32_t (*)();
@@ -32,8 +38,11 @@ void BindDriver();
 // True once one call of BindDriver resolved all entry points.
 bool DriverBound();
 
-// The number of installed cards GetNumCards gives; 0 without it and for a negative count. A count above
-// MaxCards is a driver fault: it is said on the standard error stream and counts as 0.
+// The number of installed cards GetNumCards gives; 0 without it and for a negative count. It is asked on a
+// thread of its own and waited for at most AnswerBound. A count above MaxCards, anything GetNumCards throws,
+// and no answer within the bound are driver faults: each is said on the standard error stream and counts as
+// 0. A driver that gave no answer in time is not asked again; its thread is left to it and does not keep the
+// program from ending.
 int CardCount();
 
 // One reference per entry point, empty until resolved; a reference that resolved is usable even while

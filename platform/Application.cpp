@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 
+#include "platform/Echo.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -225,7 +227,7 @@ void TApplication::HandleException(const std::exception &error)
 {
     // What a failed allocation says of itself means nothing to a user.
     const QString text = dynamic_cast<const std::bad_alloc *>(&error) ? QStringLiteral("Out of memory")
-                                                                      : QString::fromLocal8Bit(error.what());
+                                                                      : EchoBytes(error.what(), ReportLength);
     MessageBox(text, QApplication::applicationDisplayName(), QMessageBox::Critical);
 }
 

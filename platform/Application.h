@@ -31,6 +31,11 @@ public:
     void SetOnIdle(IdleHandler handler);
     bool HasOnIdle() const { return bool(onIdle_); }
 
+    // How many characters of an error's text its report shows, in the form reader's style: far more than the
+    // program's own errors or a host's need, few enough that the box opens at once and fits on the screen
+    // whatever the text, which may come from a driver or anywhere else.
+    static constexpr qsizetype ReportLength = 500;
+
     // Tells the user about an error that a handler raised; the event loop goes on.
     void HandleException(const std::exception &error);
     // The same for an error of any type, including those that are no std::exception.

@@ -1,13 +1,13 @@
 #include "platform/FormReader.h"
 
-#include "platform/RegularFile.h"
-
+#include "platform/Echo.h"
 #include "platform/Events.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
 #include "platform/Picture.h"
+#include "platform/RegularFile.h"
 #include "platform/Types.h"
 
 #include <QCoreApplication>
@@ -53,83 +53,6 @@ constexpr qint64 MaxCoordinate = 32767;
 // A file name longer than file systems take cannot name a picture.
 constexpr qsizetype MaxPictureName = 255;
 
-// How many characters of the definition an error echoes.
-constexpr int EchoLength = 40;
-
-// One character of UTF-8 text: its code point and its length in bytes; a byte that starts no valid sequence
-// (overlong, a surrogate, beyond U+10FFFF, cut short) is invalid, one byte long.
-struct Utf8Character
-{
-    char32_t code = 0;
-    int length = 1;
-    bool valid = false;
-};
-
-Utf8Character decodeUtf8(QByteArrayView bytes, qsizetype at)
-{
-    const auto byte = [&](qsizetype i) { return uchar(bytes[i]); };
-    const uchar lead = byte(at);
-    if (lead < 0x80)
-        return {lead, 1, true};
-    int length = 0;
-    char32_t code = 0;
-    char32_t lowest = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        code = lead & 0x1f;
-        lowest = 0x80;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        code = lead & 0x0f;
-        lowest = 0x800;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        code = lead & 0x07;
-        lowest = 0x10000;
-    } else {
-        return {};
-    }
-    if (at + length > bytes.size())
-        return {};
-    for (int i = 1; i < length; ++i) {
-        const uchar next = byte(at + i);
-        if ((next & 0xc0) != 0x80)
-            return {};
-        code = code << 6 | (next & 0x3f);
-    }
-    if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-        return {};
-    return {code, length, true};
-}
-
-// A piece of the definition as an error shows it: at most EchoLength characters, then "...", with control
-// characters and bytes that are not UTF-8 written as \xNN, so that a message is short, whole and plain.
-QString echoBytes(QByteArrayView bytes, int length = EchoLength)
-{
-    QString shown;
-    qsizetype at = 0;
-    for (int count = 0; at < bytes.size(); ++count) {
-        if (count == length)
-            return shown + QStringLiteral("...");
-        const Utf8Character character = decodeUtf8(bytes, at);
-        const bool control = character.code < 0x20 || (character.code >= 0x7f && character.code < 0xa0);
-        if (!character.valid || control) {
-            for (int i = 0; i < character.length; ++i)
-                shown +=
-                    QStringLiteral("\\x") + QString::number(uchar(bytes[at + i]), 16).rightJustified(2, u'0').toUpper();
-        } else {
-            shown += QString::fromUcs4(&character.code, 1);
-        }
-        at += character.length;
-    }
-    return shown;
-}
-
-QString echo(const QString &text, int length = EchoLength)
-{
-    return echoBytes(text.toUtf8(), length);
-}
-
 struct Token
 {
     enum Kind
@@ -160,11 +83,11 @@ public:
         token.line = line_;
         if (pos_ >= text_.size())
             return token;
-        const Utf8Character c = decodeUtf8(text_, pos_);
+        const Utf8Character c = DecodeUtf8(text_, pos_);
         const qsizetype start = pos_;
         if (c.valid && (QChar::isLetter(c.code) || c.code == u'_')) {
             while (pos_ < text_.size()) {
-                const Utf8Character next = decodeUtf8(text_, pos_);
+                const Utf8Character next = DecodeUtf8(text_, pos_);
                 if (!next.valid || !(QChar::isLetterOrNumber(next.code) || next.code == u'_' || next.code == u'.'))
                     break;
                 pos_ += next.length;
@@ -186,7 +109,7 @@ public:
             return token;
         }
         throw EFormError(QString(), line_,
-                         QStringLiteral("unexpected character '%1'").arg(echoBytes(text_.mid(pos_, c.length))));
+                         QStringLiteral("unexpected character '%1'").arg(EchoBytes(text_.mid(pos_, c.length))));
     }
 
 private:
@@ -211,7 +134,7 @@ private:
         while (pos_ < text_.size()) {
             if (skipLineEnd())
                 continue;
-            const Utf8Character c = decodeUtf8(text_, pos_);
+            const Utf8Character c = DecodeUtf8(text_, pos_);
             if (c.valid && QChar::isSpace(c.code)) {
                 pos_ += c.length;
             } else if (c.code == u'#') {
@@ -238,7 +161,7 @@ private:
         }
         const qsizetype digitsStart = pos_;
         while (pos_ < text_.size()) {
-            const Utf8Character next = decodeUtf8(text_, pos_);
+            const Utf8Character next = DecodeUtf8(text_, pos_);
             if (!next.valid || !QChar::isLetterOrNumber(next.code))
                 break;
             pos_ += next.length;
@@ -247,7 +170,7 @@ private:
         bool ok = false;
         const qint64 magnitude = text_.mid(digitsStart, pos_ - digitsStart).toLongLong(&ok, base);
         if (!ok || digitsStart == pos_)
-            throw EFormError(QString(), line_, QStringLiteral("bad number \"%1\"").arg(echoBytes(token.raw)));
+            throw EFormError(QString(), line_, QStringLiteral("bad number \"%1\"").arg(EchoBytes(token.raw)));
         token.kind = Token::Integer;
         token.integer = negative ? -magnitude : magnitude;
         token.text = QString::fromUtf8(token.raw);
@@ -262,7 +185,7 @@ private:
         while (true) {
             if (pos_ >= text_.size() || text_.at(pos_) == '\n' || text_.at(pos_) == '\r')
                 throw EFormError(QString(), line_, QStringLiteral("unterminated string"));
-            const Utf8Character c = decodeUtf8(text_, pos_);
+            const Utf8Character c = DecodeUtf8(text_, pos_);
             valid = valid && c.valid;
             if (c.code == u'"' && c.valid)
                 break;
@@ -284,13 +207,13 @@ private:
             else
                 throw EFormError(QString(), line_,
                                  QStringLiteral("unknown escape \\%1 in string")
-                                     .arg(echoBytes(text_.mid(pos_ - 1, decodeUtf8(text_, pos_ - 1).length))));
+                                     .arg(EchoBytes(text_.mid(pos_ - 1, DecodeUtf8(text_, pos_ - 1).length))));
         }
         ++pos_;
         token.raw = text_.mid(start, pos_ - start);
         // Not a silent replacement character: the text would not be what its maker wrote.
         if (!valid)
-            throw EFormError(QString(), line_, QStringLiteral("string is not UTF-8: \"%1\"").arg(echoBytes(value)));
+            throw EFormError(QString(), line_, QStringLiteral("string is not UTF-8: \"%1\"").arg(EchoBytes(value)));
         token.kind = Token::String;
         token.text = QString::fromUtf8(value);
         return token;
@@ -398,9 +321,9 @@ private:
         case Token::String:
             return QStringLiteral("a string");
         case Token::Integer:
-            return QStringLiteral("the number %1").arg(echoBytes(token_.raw));
+            return QStringLiteral("the number %1").arg(EchoBytes(token_.raw));
         default:
-            return QStringLiteral("\"%1\"").arg(echoBytes(token_.raw));
+            return QStringLiteral("\"%1\"").arg(EchoBytes(token_.raw));
         }
     }
 
@@ -416,7 +339,7 @@ private:
         const QString className = expectIdentifier(QStringLiteral("a class name"));
         if (className != QLatin1String(root_->metaObject()->className()))
             fail(classLine, QStringLiteral("the definition is for a %1, not a %2")
-                                .arg(echo(className), QLatin1String(root_->metaObject()->className())));
+                                .arg(Echo(className), QLatin1String(root_->metaObject()->className())));
         rememberRoot();
         root_->setObjectName(name);
         loadingComponents().insert(root_);
@@ -432,11 +355,11 @@ private:
         while (isKeyword("object"))
             readChild(object, depth + 1);
         if (token_.kind == Token::End)
-            fail(objectLine, QStringLiteral("\"%1\" is not closed: missing \"end\"").arg(echo(object->objectName())));
+            fail(objectLine, QStringLiteral("\"%1\" is not closed: missing \"end\"").arg(Echo(object->objectName())));
         if (!isKeyword("end")) {
             if (token_.kind == Token::Identifier)
                 fail(QStringLiteral("property %1 after the child objects of %2")
-                         .arg(describe(), echo(object->objectName())));
+                         .arg(describe(), Echo(object->objectName())));
             fail(QStringLiteral("expected a property, \"object\" or \"end\" but found %1").arg(describe()));
         }
         advance();
@@ -456,9 +379,9 @@ private:
         const QString className = expectIdentifier(QStringLiteral("a class name"));
         const auto factory = componentClasses().constFind(className);
         if (factory == componentClasses().constEnd())
-            fail(classLine, QStringLiteral("unknown class %1").arg(echo(className)));
+            fail(classLine, QStringLiteral("unknown class %1").arg(Echo(className)));
         if (Owner::FindComponent(root_, name) || name.compare(root_->objectName(), Qt::CaseInsensitive) == 0)
-            fail(line, QStringLiteral("a component named %1 exists already").arg(echo(name)));
+            fail(line, QStringLiteral("a component named %1 exists already").arg(Echo(name)));
 
         QObject *component = (*factory)(root_);
         created_.append(component);
@@ -479,7 +402,7 @@ private:
                 container = qobject_cast<QWidget *>(parent);
             if (!container)
                 fail(line, QStringLiteral("a %1 cannot hold the control %2")
-                               .arg(QLatin1String(parent->metaObject()->className()), echo(component->objectName())));
+                               .arg(QLatin1String(parent->metaObject()->className()), Echo(component->objectName())));
             widget->setParent(container);
             return;
         }
@@ -489,11 +412,11 @@ private:
             else if (auto *parentItem = qobject_cast<TMenuItem *>(parent))
                 parentItem->Add(item);
             else
-                fail(line, QStringLiteral("the menu item %1 must lie in a menu").arg(echo(component->objectName())));
+                fail(line, QStringLiteral("the menu item %1 must lie in a menu").arg(Echo(component->objectName())));
             return;
         }
         if (parent != root_)
-            fail(line, QStringLiteral("%1 must lie directly in the form").arg(echo(component->objectName())));
+            fail(line, QStringLiteral("%1 must lie directly in the form").arg(Echo(component->objectName())));
     }
 
     void readProperty(QObject *object)
@@ -509,7 +432,7 @@ private:
             const QMetaProperty property = findProperty(target, parts.at(i), line);
             QObject *inner = property.read(target).value<QObject *>();
             if (!(property.metaType().flags() & QMetaType::PointerToQObject) || !inner)
-                fail(line, QStringLiteral("%1 has no properties of its own").arg(echo(parts.at(i))));
+                fail(line, QStringLiteral("%1 has no properties of its own").arg(Echo(parts.at(i))));
             target = inner;
         }
         const QMetaProperty property = findProperty(target, parts.last(), line);
@@ -524,7 +447,7 @@ private:
         const int index = meta->indexOfProperty(name.toLatin1().constData());
         // QObject's own objectName is the component name, set by the object line only.
         if (index < QObject::staticMetaObject.propertyCount())
-            fail(line, QStringLiteral("unknown property %1 of %2").arg(echo(name), QLatin1String(meta->className())));
+            fail(line, QStringLiteral("unknown property %1 of %2").arg(Echo(name), QLatin1String(meta->className())));
         return meta->property(index);
     }
 
@@ -577,7 +500,7 @@ private:
     {
         const QMetaType type = property.metaType();
         const auto badValue = [&](const QString &expected) {
-            fail(line, QStringLiteral("bad value for %1: expected %2, found %3").arg(echo(path), expected, describe()));
+            fail(line, QStringLiteral("bad value for %1: expected %2, found %3").arg(Echo(path), expected, describe()));
         };
 
         if (type == QMetaType::fromType<TPicture *>()) {
@@ -587,22 +510,22 @@ private:
             auto *picture = property.read(object).value<TPicture *>();
             if (!picture || fileName.contains(u'/') || fileName.contains(u'\\') || fileName.startsWith(u'.') ||
                 fileName.size() > MaxPictureName)
-                fail(line, QStringLiteral("bad picture name \"%1\" for %2").arg(echo(fileName), echo(path)));
+                fail(line, QStringLiteral("bad picture name \"%1\" for %2").arg(Echo(fileName), Echo(path)));
             try {
                 picture->LoadFromFile(pictureFolder_ + u'/' + fileName);
             } catch (const EInvalidGraphic &error) {
                 // The message names the file, whose name is short; it is escaped whole.
-                fail(line, QStringLiteral("bad picture for %1: %2").arg(echo(path), echo(error.Message(), INT_MAX)));
+                fail(line, QStringLiteral("bad picture for %1: %2").arg(Echo(path), Echo(error.Message(), INT_MAX)));
             }
             return;
         }
         if (!property.isWritable())
-            fail(line, QStringLiteral("property %1 cannot be set").arg(echo(path)));
+            fail(line, QStringLiteral("property %1 cannot be set").arg(Echo(path)));
 
         QVariant value;
         if (const EventBinder *binder = FindEventBinder(type)) {
             if (token_.kind != Token::Identifier)
-                badValue(QStringLiteral("the name of a method of %1").arg(echo(root_->objectName())));
+                badValue(QStringLiteral("the name of a method of %1").arg(Echo(root_->objectName())));
             value = bindHandler(*binder, path, line);
         } else if (property.isFlagType()) {
             if (!isSymbol("["))
@@ -619,7 +542,7 @@ private:
             const int flags = keys.isEmpty() ? 0 : property.enumerator().keysToValue(keys.join(u'|').toLatin1(), &ok);
             if (!ok)
                 fail(line,
-                     QStringLiteral("bad value for %1: [%2]").arg(echo(path), echo(keys.join(QStringLiteral(", ")))));
+                     QStringLiteral("bad value for %1: [%2]").arg(Echo(path), Echo(keys.join(QStringLiteral(", ")))));
             value = QVariant(type, &flags);
         } else if (property.isEnumType()) {
             if (token_.kind != Token::Identifier)
@@ -644,7 +567,7 @@ private:
             const auto [lowest, highest] = valueRange(object, property);
             if (token_.integer < lowest || token_.integer > highest)
                 fail(line, QStringLiteral("bad value for %1: %2 is outside %3..%4")
-                               .arg(echo(path), echoBytes(token_.raw))
+                               .arg(Echo(path), EchoBytes(token_.raw))
                                .arg(lowest)
                                .arg(highest));
             value = int(token_.integer);
@@ -679,10 +602,10 @@ private:
             advance();
             return;
         } else {
-            fail(line, QStringLiteral("property %1 cannot be set from a definition").arg(echo(path)));
+            fail(line, QStringLiteral("property %1 cannot be set from a definition").arg(Echo(path)));
         }
         if (!property.write(object, value))
-            fail(line, QStringLiteral("bad value for %1").arg(echo(path)));
+            fail(line, QStringLiteral("bad value for %1").arg(Echo(path)));
     }
 
     QVariant bindHandler(const EventBinder &binder, const QString &path, int line)
@@ -703,8 +626,8 @@ private:
         }
         if (found)
             fail(line, QStringLiteral("%1 of %2 cannot handle %3")
-                           .arg(echo(methodName), echo(root_->objectName()), echo(path)));
-        fail(line, QStringLiteral("unknown method %1 for %2").arg(echo(methodName), echo(path)));
+                           .arg(Echo(methodName), Echo(root_->objectName()), Echo(path)));
+        fail(line, QStringLiteral("unknown method %1 for %2").arg(Echo(methodName), Echo(path)));
     }
 
     void resolveReferences()
@@ -715,18 +638,18 @@ private:
                 component = root_;
             if (!component)
                 fail(reference.line, QStringLiteral("unknown component %1 for %2")
-                                         .arg(echo(reference.name), QLatin1String(reference.property.name())));
+                                         .arg(Echo(reference.name), QLatin1String(reference.property.name())));
             const QMetaObject *expected = reference.property.metaType().metaObject();
             if (expected && !component->metaObject()->inherits(expected))
                 fail(reference.line,
                      QStringLiteral("%1 is a %2, not a %3 as %4 needs")
-                         .arg(echo(reference.name), QLatin1String(component->metaObject()->className()),
+                         .arg(Echo(reference.name), QLatin1String(component->metaObject()->className()),
                               QLatin1String(expected->className()), QLatin1String(reference.property.name())));
             if (reference.object == root_)
                 rememberProperty(root_, reference.property);
             if (!reference.object || !reference.property.write(reference.object, QVariant::fromValue(component)))
                 fail(reference.line, QStringLiteral("cannot set %1 to %2")
-                                         .arg(QLatin1String(reference.property.name()), echo(reference.name)));
+                                         .arg(QLatin1String(reference.property.name()), Echo(reference.name)));
             reference.target = component;
         }
     }
@@ -810,15 +733,15 @@ private:
             if (cycle[i].reference && (first == cycle.size() || cycle[i].reference < cycle[first].reference))
                 first = i;
         const PendingReference &reference = *cycle[first].reference;
-        const QString from = echo(reference.object->objectName());
-        const QString to = echo(reference.target->objectName());
+        const QString from = Echo(reference.object->objectName());
+        const QString to = Echo(reference.target->objectName());
         QStringList others;
         for (std::size_t k = 1; k < cycle.size(); ++k) {
             const Link &link = cycle[(first + k) % cycle.size()];
             if (link.reference)
                 others.append(
                     QStringLiteral("%1 takes %2")
-                        .arg(echo(link.reference->object->objectName()), echo(link.reference->target->objectName())));
+                        .arg(Echo(link.reference->object->objectName()), Echo(link.reference->target->objectName())));
         }
         QString fault = QStringLiteral("%1 names %2 for %3, but %2 contains %1")
                             .arg(from, to, QLatin1String(reference.property.name()));
@@ -844,7 +767,7 @@ private:
                 continue;
             if (!component->metaObject()->inherits(expected))
                 fail(1, QStringLiteral("%1 is a %2, but the form keeps it as a %3")
-                            .arg(echo(component->objectName()), QLatin1String(component->metaObject()->className()),
+                            .arg(Echo(component->objectName()), QLatin1String(component->metaObject()->className()),
                                  QLatin1String(expected->className())));
             rememberProperty(root_, field);
             field.write(root_, QVariant::fromValue(component));

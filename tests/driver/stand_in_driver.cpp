@@ -1,12 +1,43 @@
 // A stand-in for the maker's driver library: it exports the entry points by name and reports a fixed
-// card count. STAND_IN_CARDS sets the count; STAND_IN_WITHOUT_EMERGENCY_REBOOT leaves one export out.
+// card count. STAND_IN_CARDS sets the count; STAND_IN_WITHOUT_EMERGENCY_REBOOT leaves one export out. A faulty
+// driver's GetNumCards throws (STAND_IN_THROWS: a two-line message; STAND_IN_THROWS_BYTES: a message of that
+// many bytes; STAND_IN_THROWS_OTHER: no standard exception) or blocks (STAND_IN_BLOCKS_SECONDS, then counts
+// STAND_IN_CARDS; STAND_IN_BLOCKS_FOREVER).
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 extern "C" {
 
+// How often GetNumCards was entered and how often it returned or threw, for a test to wait on.
+std::atomic<int> StandInCallsEntered{0};
+std::atomic<int> StandInCallsLeft{0};
+
 std::int32_t GetNumCards()
 {
+    ++StandInCallsEntered;
+    struct Leaving
+    {
+        ~Leaving() { ++StandInCallsLeft; }
+    } leaving;
+#if defined(STAND_IN_THROWS)
+    throw std::runtime_error("the card table cannot be read\nno card answers");
+#elif defined(STAND_IN_THROWS_BYTES)
+    throw std::runtime_error(std::string(STAND_IN_THROWS_BYTES, 'x'));
+#elif defined(STAND_IN_THROWS_OTHER)
+    throw 42;
+#elif defined(STAND_IN_BLOCKS_FOREVER)
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+#else
+#if defined(STAND_IN_BLOCKS_SECONDS)
+    std::this_thread::sleep_for(std::chrono::seconds(STAND_IN_BLOCKS_SECONDS));
+#endif
     return STAND_IN_CARDS;
+#endif
 }
 
 // The program never calls these, so any signature does.
