@@ -200,9 +200,19 @@ def cpu_seconds(pid: int) -> float:
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+@pytest.fixture
+def freed_memory_returned(monkeypatch):
+    """In a sanitized build, freed memory is held back for a while to catch its later use, up to hundreds of
+    megabytes: the program then grows with how much it handled, not with what it keeps. The program started after
+    this gives it back at once; other builds read no such setting."""
+    options = [option for option in os.environ.get("ASAN_OPTIONS", "").split(":") if option]
+    monkeypatch.setenv("ASAN_OPTIONS", ":".join([*options, "quarantine_size_mb=0"]))
+
+
 # The window manager hears of every change too and is left busy for long after: it gets a display of its own.
 @pytest.mark.parametrize("window_manager", ["openbox"])
-def test_a_flood_of_frame_changes_neither_grows_the_program_nor_leaves_it_busy(app, window_manager):
+def test_a_flood_of_frame_changes_neither_grows_the_program_nor_leaves_it_busy(freed_memory_returned, app,
+                                                                               window_manager):
     app.dismiss_help()
     popup, _, _ = app.hover(CIRCLE)
     main_wid, _ = app.main_window()
