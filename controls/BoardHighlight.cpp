@@ -390,10 +390,10 @@ void TBoardHighlight::ClosePopup()
         return;
     // A window that is already hidden gets no close event; its mark and its group's hover are cleared all the
     // same, so that they always follow what is on the screen.
-    if (popup_->isHidden())
+    if (popup_->isHidden() && !popup_->ShowPending())
         PopupClose();
     else
-        popup_->close();
+        popup_->Close();
 }
 
 void TBoardHighlight::PopupClose()

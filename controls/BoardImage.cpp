@@ -321,8 +321,8 @@ void TBoardImage::leaveWalkedGroup()
         return;
     walkEntered_ = false;
     TPopupForm *popup = groupPopup(walked_);
-    if (popup && popup->isVisible() && !(popup->OwnerCircle() && popup->OwnerCircle()->Pinned()))
-        popup->close();
+    if (popup && popup->Shown() && !(popup->OwnerCircle() && popup->OwnerCircle()->Pinned()))
+        popup->Close();
 }
 
 QList<QRect> TBoardImage::FocusFrames() const
@@ -370,8 +370,8 @@ void TBoardImage::keyPressEvent(QKeyEvent *event)
         }
         break;
     case Qt::Key_Escape:
-        if (TPopupForm *popup = walked_ ? groupPopup(walked_) : nullptr; popup && popup->isVisible()) {
-            onWalk([popup] { popup->close(); });
+        if (TPopupForm *popup = walked_ ? groupPopup(walked_) : nullptr; popup && popup->Shown()) {
+            onWalk([popup] { popup->Close(); });
             return;
         }
         break;
@@ -465,7 +465,7 @@ void TBoardImage::MarkTourStop(const TMenuItem *item)
         auto *circle = qobject_cast<TBoardHighlight *>(child);
         if (!circle || circle->TitleItem() != item)
             continue;
-        if (TPopupForm *popup = groupPopup(circle); popup && popup->isVisible()) {
+        if (TPopupForm *popup = groupPopup(circle); popup && popup->Shown()) {
             popup->ShowTourProgress(step, count);
             return;
         }

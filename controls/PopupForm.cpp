@@ -4,6 +4,7 @@
 #include "controls/BoardImage.h"
 #include "controls/RadioPanel.h"
 #include "platform/Anchors.h"
+#include "platform/Application.h"
 #include "platform/Owner.h"
 #include "platform/Screen.h"
 #include "platform/WindowFrame.h"
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -31,24 +33,47 @@ constexpr Qt::WindowStates NotOwnGeometry = Qt::WindowMaximized | Qt::WindowMini
 
 // The frame the window manager gave the last popup: the best guess for the next one before it is framed.
 QMargins lastKnownFrame;
+// Set once a window manager has left the question of a popup's frame unanswered: it is not asked again.
+bool forecastsUnanswered = false;
+
+// Without the window manager's word, the frame of another of the program's windows in its normal state is the best
+// guess: window managers frame such windows alike.
+QMargins frameOfAnotherWindow(const QWidget *except)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget != except && qobject_cast<TForm *>(widget) && widget->isVisible() &&
+            !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            if (const std::optional<QMargins> frame = KnownFrameOf(widget))
+                return *frame;
+    return {};
+}
 
 } // namespace
 
 // The first popup is sized and placed for the frame the window manager says it will get, so that it opens where
-// and as large as it belongs rather than moving once framed. A window manager answers at once or not at all.
-QMargins TPopupForm::forecastFrame()
+// and as large as it belongs rather than moving once framed. A window manager answers at once or not at all, and
+// the program does not wait for it meanwhile: the popup is shown once the answer is in or its bound has passed.
+bool TPopupForm::askFrame()
 {
-    static bool unanswered = false;
-    if (unanswered)
-        return {};
+    if (forecastsUnanswered)
+        return false;
     // The popup's own native window only: winId() would make every other child of the main window native too.
     create();
-    const std::optional<QMargins> frame = WindowFrame::Forecast(windowHandle(), WindowFrame::FrameForecastWaitMs);
-    if (!frame || !IsPlausibleFrame(*frame)) {
-        unanswered = !frame;
-        return {};
+    return WindowFrame::Forecast(
+        windowHandle(), WindowFrame::FrameForecastWaitMs, this,
+        [this](std::optional<QMargins> frame) { TApplication::RunHandler([this, frame] { frameForecast(frame); }); });
+}
+
+void TPopupForm::frameForecast(std::optional<QMargins> frame)
+{
+    awaitingFrame_ = false;
+    if (!frame) {
+        forecastsUnanswered = true;
+        frame = frameOfAnotherWindow(this);
     }
-    return *frame;
+    if (IsPlausibleFrame(*frame) && *frame != assumedFrame_)
+        fitFrame(*frame);
+    showPending();
 }
 
 TPopupLayout PopupLayout(QSize client, int memoHeight)
@@ -156,79 +181,121 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
         panel->SetAnchors(panel->FinalAnchors());
         panel->SetInPopup(true);
         popup->focusTarget_ = panel;
+        popup->panel_ = panel;
     }
     popup->SetCaption(circle->DisplayTitle());
-    if (lastKnownFrame.isNull())
-        lastKnownFrame = popup->forecastFrame();
-    popup->assumedFrame_ = lastKnownFrame;
     popup->hasPanel_ = panel;
     popup->panelSize_ = panelSize;
     popup->memoHeight_ = memoHeight;
-    const QRect wanted = popup->wantedGeometry(popup->assumedFrame_);
-    popup->resize(wanted.size());
-    popup->setMinimumSize(wanted.size());
-    // The controls are placed against the final client area, before the window's layout has run.
-    popup->ClientWidget()->setGeometry(QRect(QPoint(0, 0), wanted.size()));
     popup->tag_ = int(circle->HighlightType());
-    // The window's own rectangle is asked for, not its frame's corner: a window placed by its frame corner is
-    // placed by a frame the window system has yet to learn.
-    popup->setGeometry(wanted);
-    popup->placeControls(memoHeight);
-    if (panel) {
+    popup->placeControls();
+    if (panel)
         panel->SetPopupMemo(popup->memo_);
-        AnchorChild(panel, panel->FinalAnchors());
-    } else {
+    else
         popup->focusTarget_ = popup->doneButton_;
-    }
-    if (quietShows_ > 0) {
-        popup->showQuietly();
-    } else {
-        popup->show();
-        popup->FocusPopup();
-    }
-    emit popup->PopupShown();
+    popup->fitFrame(lastKnownFrame);
+    popup->pendingShow_ = quietShows_ > 0 ? ShowQuietly : ShowFocused;
+    popup->awaitingFrame_ = lastKnownFrame.isNull() && popup->askFrame();
+    if (!popup->awaitingFrame_)
+        popup->showPending();
     return popup;
 }
 
-void TPopupForm::placeControls(int memoHeight)
+// Sizes and places the window, which is not shown yet, and its controls for a frame of that size.
+void TPopupForm::fitFrame(const QMargins &frame)
+{
+    assumedFrame_ = frame;
+    const QRect wanted = wantedGeometry(frame);
+    setMinimumSize(wanted.size());
+    resize(wanted.size());
+    // The controls are placed against the final client area, before the window's layout has run.
+    ClientWidget()->setGeometry(QRect(QPoint(0, 0), wanted.size()));
+    // The window's own rectangle is asked for, not its frame's corner: a window placed by its frame corner is
+    // placed by a frame the window system has yet to learn.
+    setGeometry(wanted);
+    using namespace Vcl;
+    const TPopupLayout layout = PopupLayout(wanted.size(), memoHeight_);
+    const auto put = [](QWidget *control, const QRect &box, TAnchors anchors) {
+        control->setGeometry(box);
+        AnchorChild(control, anchors);
+    };
+    put(status_, layout.status, akLeft | akRight | akBottom);
+    put(previousButton_, layout.previous, akLeft | akBottom);
+    put(nextButton_, layout.next, akBottom);
+    put(doneButton_, layout.done, akRight | akBottom);
+    put(memo_, layout.memo, akLeft | akTop | akRight | akBottom);
+    // The panel takes the client area's top-left corner.
+    if (panel_)
+        put(panel_, QRect(QPoint(0, 0), panelSize_), panel_->FinalAnchors());
+}
+
+void TPopupForm::showPending()
+{
+    const TPendingShow how = std::exchange(pendingShow_, ShowNone);
+    if (how == ShowNone)
+        return;
+    if (how == ShowQuietly) {
+        showQuietly();
+    } else {
+        show();
+        FocusPopup();
+    }
+    // The pointer may have gone into the popup's place before the window was there.
+    if (closeOnLeave_)
+        pointerWatch_.start();
+    emit PopupShown();
+}
+
+bool TPopupForm::ShowPending() const
+{
+    return awaitingFrame_ && pendingShow_ != ShowNone;
+}
+
+bool TPopupForm::Shown() const
+{
+    return isVisible() || ShowPending();
+}
+
+void TPopupForm::Close()
+{
+    if (!ShowPending()) {
+        close();
+        return;
+    }
+    pendingShow_ = ShowNone;
+    if (ownerCircle_)
+        ownerCircle_->PopupClose();
+}
+
+void TPopupForm::placeControls()
 {
     QWidget *client = ClientWidget();
-    const TPopupLayout layout = PopupLayout(client->size(), memoHeight);
-    using namespace Vcl;
-
     status_ = new QStatusBar(client);
     status_->setObjectName(QStringLiteral("PopupStatus"));
-    status_->setGeometry(layout.status);
-    AnchorChild(status_, akLeft | akRight | akBottom);
     tourProgress_ = new QLabel(status_);
     tourProgress_->setObjectName(QStringLiteral("TourProgress"));
     status_->addWidget(tourProgress_);
     tourProgress_->hide();
 
-    const auto button = [&](const char *name, const QString &text, const QRect &box, TAnchors anchors,
-                            void (TBoardHighlight::*step)()) {
+    const auto button = [&](const char *name, const QString &text, void (TBoardHighlight::*step)()) {
         auto *pushButton = new QPushButton(text, client);
         pushButton->setObjectName(QLatin1String(name));
         pushButton->setAccessibleName(text);
-        pushButton->setGeometry(box);
-        AnchorChild(pushButton, anchors);
         connect(pushButton, &QPushButton::clicked, this, [this, step] {
             if (ownerCircle_)
                 (ownerCircle_.data()->*step)();
         });
         return pushButton;
     };
-    button("PreviousButton", tr("Previous"), layout.previous, akLeft | akBottom, &TBoardHighlight::PreviousClick);
-    button("NextButton", tr("Next"), layout.next, akBottom, &TBoardHighlight::NextClick);
-    doneButton_ = button("DoneButton", tr("Done"), layout.done, akRight | akBottom, &TBoardHighlight::DoneClick);
+    previousButton_ = button("PreviousButton", tr("Previous"), &TBoardHighlight::PreviousClick);
+    nextButton_ = button("NextButton", tr("Next"), &TBoardHighlight::NextClick);
+    doneButton_ = button("DoneButton", tr("Done"), &TBoardHighlight::DoneClick);
 
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("StatusMemo"));
     memo_->setAccessibleName(windowTitle());
     memo_->setReadOnly(true);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setGeometry(layout.memo);
-    AnchorChild(memo_, akLeft | akTop | akRight | akBottom);
     if (ownerCircle_ && ownerCircle_->RadioPanel())
         memo_->setPlainText(PopupText(ownerCircle_));
 }
@@ -296,22 +363,24 @@ void TPopupForm::holdFirstGeometry()
 // places it where it was only when told again.
 void TPopupForm::ShowAgain()
 {
+    pendingShow_ = quietShows_ > 0 ? ShowQuietly : ShowFocused;
+    // Not shown yet: it is, as asked now, once the window manager has answered.
+    if (awaitingFrame_)
+        return;
     // The window's own rectangle, not its frame's: the frame is unknown while the window is unmapped.
     if (isHidden() && lastGeometry_)
         setGeometry(*lastGeometry_);
     showingAgain_ = isHidden();
-    if (quietShows_ > 0) {
-        showQuietly();
-    } else {
-        show();
-        raise();
-        FocusPopup();
-    }
-    emit PopupShown();
+    showPending();
 }
 
 void TPopupForm::FocusPopup()
 {
+    if (awaitingFrame_) {
+        if (pendingShow_ != ShowNone)
+            pendingShow_ = ShowFocused;
+        return;
+    }
     quietReturn_ = nullptr;
     raise();
     activateWindow();

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class TBoardHighlight;
+class TRadioPanel;
 
 // Where the popup's controls go, for a client area of the given size (memoHeight: the memo's height).
 struct TPopupLayout
@@ -52,7 +53,8 @@ public:
     static constexpr int MinimumOuterWidth = 194;
     static constexpr int MinimumOuterHeight = 122;
 
-    // Builds and shows the popup for the circle, which owns it.
+    // Builds and shows the popup for the circle, which owns it. The first popup may come on the screen a moment
+    // later, once the window manager has said what frame it will get (ShowPending); it counts as shown meanwhile.
     static TPopupForm *Build(TBoardHighlight *circle);
 
     // While one lives, popups are shown without being activated, and the keyboard stays where it is: the board's
@@ -78,6 +80,12 @@ public:
     void ShowAgain();
     // Gives the popup the input focus, which makes it the active window.
     void FocusPopup();
+    // Built or shown again, and held back until the window manager has said what frame it will get.
+    bool ShowPending() const;
+    // On the screen, or about to be.
+    bool Shown() const;
+    // Closes the popup; one still held back is not shown at all.
+    void Close();
 
     // The status bar's word on where the guided tour is ("Step 2 of 7"), an accessible label shown only while the
     // popup is a stop the tour reached; hiding the popup clears it.
@@ -87,7 +95,8 @@ public:
     void Dispatch(TMessage &message) override;
 
 signals:
-    // Right after the window is shown, built or again; a popup's first one comes inside Build.
+    // Right after the window is shown, built or again; a popup's first one comes inside Build, or once the window
+    // manager has said what frame it will get.
     void PopupShown();
     // Right after the window has closed and its circle's PopupClose has run.
     void PopupClosed();
@@ -100,13 +109,26 @@ protected:
     void Framed(const QMargins &frame) override;
 
 private:
+    enum TPendingShow
+    {
+        ShowNone,
+        ShowFocused,
+        ShowQuietly
+    };
+
     explicit TPopupForm(TBoardHighlight *circle);
-    void placeControls(int memoHeight);
+    // Makes the controls; fitFrame places them.
+    void placeControls();
+    void fitFrame(const QMargins &frame);
     // Where the window belongs for a frame of that size, by the placement rule and on the screen.
     QRect wantedGeometry(const QMargins &frame) const;
     void holdFirstGeometry();
-    // The frame the window manager says the window will get; none if it does not say.
-    QMargins forecastFrame();
+    // Asks the window manager what frame the window will get; false when it cannot be asked.
+    bool askFrame();
+    // Its answer, or nothing once it is plain that none will come.
+    void frameForecast(std::optional<QMargins> frame);
+    // Shows the window as the last request to show it said, if any is left.
+    void showPending();
     // Shows the window without activating it.
     void showQuietly();
 
@@ -121,7 +143,10 @@ private:
     QStatusBar *status_ = nullptr;
     QLabel *tourProgress_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
+    QPushButton *previousButton_ = nullptr;
+    QPushButton *nextButton_ = nullptr;
     QPushButton *doneButton_ = nullptr;
+    QPointer<TRadioPanel> panel_;
     QPointer<QWidget> focusTarget_;
     // While shown without being activated: the window that had the keyboard then, which gets it back when the
     // window system activates the popup all the same (some activate every window they map).
@@ -136,6 +161,9 @@ private:
     QPoint placement_; // the frame's corner on the screen, before it is kept on the screen
     QRect screen_;     // the monitor the board is on, which the popup is kept on
     QMargins assumedFrame_;
+    // From asking the window manager what frame the window will get until its answer or the bound.
+    bool awaitingFrame_ = false;
+    TPendingShow pendingShow_ = ShowNone;
     bool frameKnown_ = false;
     // The first place and size, asked for once the frame was known. For a moment after that, a move or resize
     // that the window manager's own requests crossed with ours is answered with ours again, a few times at most.

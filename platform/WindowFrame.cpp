@@ -1,10 +1,9 @@
 #include "platform/WindowFrame.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace WindowFrame {
 namespace {
@@ -58,14 +59,25 @@ int toLogical(uint32_t devicePixels, qreal ratio)
     return int(std::lround(double(devicePixels) / ratio));
 }
 
+// Watches the X events for changes of _NET_FRAME_EXTENTS on the program's windows. Another client may change the
+// property as fast as it can send: each window is read once after the events at hand have been handled, however
+// often it changed, so that neither the work nor what is kept for it grows with the number of changes.
 class PropertyWatch : public QAbstractNativeEventFilter
 {
 public:
     std::function<void(QWindow *)> callback;
 
+    struct Question
+    {
+        quint64 id;
+        QPointer<QWindow> window;
+        QPointer<QObject> context;
+        std::function<void(std::optional<QMargins>)> answered;
+    };
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (eventType != "xcb_generic_event_t" || !callback)
+        if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -74,22 +86,81 @@ public:
         xcb_connection_t *xcb = connection();
         if (!xcb || notify->atom != frameExtentsAtom(xcb))
             return false;
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->handle() && window->winId() == notify->window) {
-                // Qt has not yet seen the event; the window is told once it has.
-                QMetaObject::invokeMethod(
-                    qGuiApp,
-                    [this, target = QPointer<QWindow>(window)] {
-                        if (target && callback)
-                            callback(target);
-                    },
-                    Qt::QueuedConnection);
-                break;
-            }
+        // Only windows whose events the program asked for come here: a handful.
+        if (std::find(changed_.begin(), changed_.end(), notify->window) == changed_.end())
+            changed_.push_back(notify->window);
+        if (!readQueued_) {
+            // Qt has not yet seen the event; the windows are read once it has.
+            readQueued_ = true;
+            QMetaObject::invokeMethod(
+                qGuiApp, [this] { readChanged(); }, Qt::QueuedConnection);
         }
         return false;
     }
+
+    void ask(QWindow *window, int waitMs, QObject *context, std::function<void(std::optional<QMargins>)> answered)
+    {
+        // A question whose asker went before its bound passed is answered never.
+        std::erase_if(questions_, [](const Question &question) { return !question.context; });
+        const quint64 id = ++lastQuestion_;
+        questions_.push_back({id, window, context, std::move(answered)});
+        QTimer::singleShot(waitMs, context, [this, id] { answer(id, std::nullopt); });
+    }
+
+private:
+    void readChanged()
+    {
+        readQueued_ = false;
+        const std::vector<xcb_window_t> changed = std::exchange(changed_, {});
+        QList<QPointer<QWindow>> windows;
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (window->handle() &&
+                std::find(changed.begin(), changed.end(), xcb_window_t(window->winId())) != changed.end())
+                windows.append(window);
+        for (const QPointer<QWindow> &window : std::as_const(windows)) {
+            if (!window)
+                continue;
+            for (const Question &question : std::vector<Question>(questions_))
+                if (question.window == window)
+                    if (std::optional<QMargins> frame = Published(window))
+                        answer(question.id, frame);
+            if (window && callback)
+                callback(window);
+        }
+    }
+
+    // Each question is answered once: by the window manager or by its bound, whichever comes first.
+    void answer(quint64 id, std::optional<QMargins> frame)
+    {
+        const auto found = std::find_if(questions_.begin(), questions_.end(),
+                                        [id](const Question &question) { return question.id == id; });
+        if (found == questions_.end())
+            return;
+        const Question question = std::move(*found);
+        questions_.erase(found);
+        if (question.context && question.answered)
+            question.answered(frame);
+    }
+
+    std::vector<xcb_window_t> changed_;
+    bool readQueued_ = false;
+    std::vector<Question> questions_;
+    quint64 lastQuestion_ = 0;
 };
+
+// Lives as long as the process: an application holds only a pointer to its filters.
+PropertyWatch *propertyWatch()
+{
+    static PropertyWatch watch;
+    static QPointer<QGuiApplication> watched;
+    if (!connection())
+        return nullptr;
+    if (watched != qGuiApp) {
+        qGuiApp->installNativeEventFilter(&watch);
+        watched = qGuiApp;
+    }
+    return &watch;
+}
 
 const xcb_screen_t *rootScreen(xcb_connection_t *xcb)
 {
@@ -135,15 +206,18 @@ bool WindowManagerPublishesFrames()
     return xcb && windowManagerSupports(xcb, frameExtentsAtom(xcb));
 }
 
-std::optional<QMargins> Forecast(QWindow *window, int waitMs)
+bool Forecast(QWindow *window, int waitMs, QObject *context, std::function<void(std::optional<QMargins>)> answered)
 {
     xcb_connection_t *xcb = connection();
-    if (!xcb || !window || !window->handle())
-        return std::nullopt;
+    if (!xcb || !window || !window->handle() || !context)
+        return false;
     static const xcb_atom_t request = internAtom(xcb, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_screen_t *screen = rootScreen(xcb);
-    if (!screen || !windowManagerSupports(xcb, request))
-        return std::nullopt;
+    PropertyWatch *watch = propertyWatch();
+    if (!screen || !watch || !windowManagerSupports(xcb, request))
+        return false;
+    // Asked before the question goes out, so that no answer can come unheard.
+    watch->ask(window, waitMs, context, std::move(answered));
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -152,30 +226,13 @@ std::optional<QMargins> Forecast(QWindow *window, int waitMs)
     xcb_send_event(xcb, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(xcb);
-    // The answer is a property on the window; nothing else is waited for, so no event is handled meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (std::optional<QMargins> frame = Published(window))
-            return frame;
-        if (clock.elapsed() >= waitMs)
-            return std::nullopt;
-        QThread::msleep(1);
-    }
+    return true;
 }
 
 void OnPublished(std::function<void(QWindow *)> callback)
 {
-    // Lives as long as the process: an application holds only a pointer to its filters.
-    static PropertyWatch watch;
-    static QPointer<QGuiApplication> watched;
-    if (!connection())
-        return;
-    if (watched != qGuiApp) {
-        qGuiApp->installNativeEventFilter(&watch);
-        watched = qGuiApp;
-    }
-    watch.callback = std::move(callback);
+    if (PropertyWatch *watch = propertyWatch())
+        watch->callback = std::move(callback);
 }
 
 } // namespace WindowFrame

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWindow;
 
 // What the window manager says of a top-level window's frame, read from the X server itself.
@@ -30,10 +31,10 @@ inline constexpr int ScreenChangeSettleMs = 1500;
 // at most, should the window manager's own requests cross them while it takes the window on.
 inline constexpr int FirstPlaceHoldMs = 1000;
 inline constexpr int FirstPlaceMostRequests = 3;
-// How long the first popup waits for the window manager's answer to what frame it will get. A window manager
-// answers within a round trip or not at all; without an answer the popup is placed as if it had no frame and
-// moves once framed.
-inline constexpr int FrameForecastWaitMs = 500;
+// How long the first popup is held back for the window manager's answer to what frame it will get, while the
+// program goes on. A window manager answers within a round trip or not at all (fluxbox offers the question and
+// never answers); without an answer the popup is placed for a guessed frame and follows the real one once framed.
+inline constexpr int FrameForecastWaitMs = 200;
 // A window hears the pointer leave its client area, but not its frame: while a popup is to close when the
 // pointer leaves it, the pointer is looked at this often, well below what a person notices.
 inline constexpr int PointerWatchIntervalMs = 50;
@@ -43,16 +44,17 @@ inline constexpr int PointerWatchIntervalMs = 50;
 std::optional<QMargins> Published(const QWindow *window);
 
 // Asks the window manager what frame it will give the window once it is shown, for a window that has its native
-// window but is not shown yet, and waits up to waitMs for the answer. Nothing when the window manager does not
-// answer such questions, or not in time.
-std::optional<QMargins> Forecast(QWindow *window, int waitMs);
+// window but is not shown yet, and waits for nothing: answered is called from the event loop, once, with the frame
+// as soon as it is published, or with nothing once waitMs have passed without it; never once context is gone.
+// False, and no call, where the window manager answers no such questions, or off X11.
+bool Forecast(QWindow *window, int waitMs, QObject *context, std::function<void(std::optional<QMargins>)> answered);
 
 // Whether the window manager publishes frames: then a window without the property is not framed yet.
 bool WindowManagerPublishesFrames();
 
 // Calls back whenever the window manager publishes a new frame for one of this program's windows, after the
-// event that told it has been handled. Off X11 it never does. One callback for the process: a later call
-// replaces it.
+// event that told it has been handled: once for each window whose frame changed since the event loop last came
+// round, however often it changed. Off X11 it never does. One callback for the process: a later call replaces it.
 void OnPublished(std::function<void(QWindow *)> callback);
 
 } // namespace WindowFrame

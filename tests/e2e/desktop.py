@@ -119,20 +119,20 @@ class Geometry:
 
 
 class XServer:
-    """Xvfb on a display it picks itself, with openbox, ready once openbox has set its theme on the root
-    window: on its first start a window mapped earlier can stay unmapped.
+    """Xvfb on a display it picks itself, with openbox (or another window manager by name), ready once the
+    window manager has shown it is: on its first start a window mapped earlier can stay unmapped.
 
-    monitors: the monitors the screen is divided into, as RandR defines them before openbox starts (one covering
-    the screen by default); openbox_config: the configuration openbox reads (its own by default); with own_config,
-    openbox reads a copy of it that set_theme may change."""
+    monitors: the monitors the screen is divided into, as RandR defines them before the window manager starts (one
+    covering the screen by default); openbox_config: the configuration openbox reads (its own by default); with
+    own_config, openbox reads a copy of it that set_theme may change."""
 
     def __init__(self, width: int, height: int, workdir: Path, monitors: tuple[Rect, ...] = (),
-                 openbox_config: Optional[Path] = None, own_config: bool = False):
+                 openbox_config: Optional[Path] = None, own_config: bool = False, window_manager: str = "openbox"):
         self.width, self.height = width, height
         self.workdir = workdir
         self.monitors = monitors or (Rect(0, 0, width, height),)
         self._processes: list[subprocess.Popen] = []
-        for tool in ("Xvfb", "openbox", "xdotool", *(("xrandr",) if monitors else ())):
+        for tool in ("Xvfb", window_manager, "xdotool", *(("xrandr",) if monitors else ())):
             if not shutil.which(tool):
                 raise RuntimeError(f"'{tool}' is missing (scripts/deps installs it)")
         read_end, write_end = os.pipe()
@@ -153,17 +153,31 @@ class XServer:
         self.root = self.x.screen().root
         if monitors:
             self._set_monitors(monitors)
-        # Named explicitly, so that the title bar's layout read from it is the one openbox shows.
-        self.openbox_config = openbox_config or default_openbox_config()
-        if own_config:
-            self.openbox_config = Path(shutil.copy(self.openbox_config, workdir / "rc.xml"))
-        openbox = subprocess.Popen(["openbox", "--sm-disable", "--config-file", str(self.openbox_config)],
-                                   env=self.env(), stdin=subprocess.DEVNULL, stdout=self._log("openbox"),
-                                   stderr=subprocess.STDOUT)
-        self._processes.append(openbox)
-        if not wait_until(lambda: self._root_property("_OB_THEME") is not None):
+        self.openbox_config: Optional[Path] = None
+        if window_manager == "openbox":
+            # Named explicitly, so that the title bar's layout read from it is the one openbox shows.
+            self.openbox_config = openbox_config or default_openbox_config()
+            if own_config:
+                self.openbox_config = Path(shutil.copy(self.openbox_config, workdir / "rc.xml"))
+            command, env = ["openbox", "--sm-disable", "--config-file", str(self.openbox_config)], self.env()
+            ready_sign, sign_length = "_OB_THEME", 1
+        elif window_manager == "fluxbox":
+            # Its configuration is made afresh in a home of its own; it is up once it has set the whole work area.
+            home = workdir / "fluxbox-home"
+            (home / ".fluxbox").mkdir(parents=True, exist_ok=True)
+            # Without a wallpaper setter it would put up a message window saying so.
+            (home / ".fluxbox" / "overlay").write_text("background: none\n")
+            command, env = ["fluxbox"], self.env(HOME=str(home))
+            ready_sign, sign_length = "_NET_WORKAREA", 4
+        else:
             self.close()
-            raise RuntimeError(f"openbox did not come up; see {workdir / 'openbox.log'}")
+            raise ValueError(f"no way known to start the window manager '{window_manager}'")
+        manager = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self._log(window_manager),
+                                   stderr=subprocess.STDOUT)
+        self._processes.append(manager)
+        if not wait_until(lambda: len(self._root_property(ready_sign) or ()) >= sign_length):
+            self.close()
+            raise RuntimeError(f"{window_manager} did not come up; see {workdir / f'{window_manager}.log'}")
 
     def _set_monitors(self, monitors: tuple[Rect, ...]) -> None:
         """The screen's one output goes to the first monitor, so that RandR lists no monitor of its own for it."""
