@@ -48,7 +48,7 @@ def display(display, window_manager, screen, tmp_path):
         return
     workdir = tmp_path / window_manager
     workdir.mkdir()
-    server = XServer(*screen, workdir, window_manager)
+    server = XServer(*screen, workdir, window_manager=window_manager)
     yield server
     server.close()
 
