@@ -362,9 +362,10 @@ QSize ParentOuterSize(const QWidget *control)
     if (parent->isWindow()) {
         const QRect outer = OuterGeometryOf(parent);
         // A maximised window's frame can reach past the screen's available area (some window managers put its
-        // borders beyond the edges and beneath a panel): what is centred on is the part of it that is seen.
+        // borders beyond the edges and beneath a panel): what is centred on is the part of it that is seen. By size
+        // alone: the window's place may not be known yet while it is maximised.
         if ((parent->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && parent->screen())
-            return outer.intersected(parent->screen()->availableGeometry()).size();
+            return outer.size().boundedTo(parent->screen()->availableGeometry().size());
         return outer.size();
     }
     return parent->size();
