@@ -152,9 +152,27 @@ void TForm::changeEvent(QEvent *event)
 
 void TForm::showEvent(QShowEvent *event)
 {
+    // Sent before Qt maps the native window, so what is set here is what the window manager first reads.
+    if (QWindow *handle = windowHandle()) {
+        // Qt scales a window's base size by the scale factor even when none was set, and gives a window manager
+        // a base of -2x-2 at factor 2 along with the size increment it sets then; some then make the window
+        // 65534 pixels wide. Our windows have no base size of their own.
+        if (!handle->baseSize().isValid())
+            handle->setBaseSize(QSize(0, 0));
+        // A tool window belongs to the window it stands beside: taskbars and window switchers list that one only.
+        if (windowType() == Qt::Tool)
+            WindowFrame::KeepOutOfTaskbars(handle);
+    }
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
     followScreen();
+    // A window manager makes a newly shown window the active one; without one the window that had the keyboard
+    // keeps it, and keys meant for the new window go there.
+    if (!WindowFrame::WindowManagerRunning() && !testAttribute(Qt::WA_ShowWithoutActivating))
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                activateWindow();
+        });
 }
 
 // A screen that shrinks, or gains a panel, can leave a window partly off it: the window manager sees to maximised
@@ -176,6 +194,14 @@ void TForm::screenAreaChanged()
 {
     screenAreaClock_.start();
     keepOnScreen();
+    fillScreenWithoutWindowManager();
+}
+
+// A maximised window fills the screen's available area; without a window manager nobody else makes it so.
+void TForm::fillScreenWithoutWindowManager()
+{
+    if (isVisible() && isMaximized() && screen() && !WindowFrame::WindowManagerRunning())
+        setGeometry(screen()->availableGeometry());
 }
 
 namespace {
@@ -272,6 +298,7 @@ void TForm::Show()
     switch (windowState_) {
     case Vcl::wsMaximized:
         showMaximized();
+        fillScreenWithoutWindowManager();
         break;
     case Vcl::wsMinimized:
         showMinimized();
@@ -332,8 +359,15 @@ QSize ParentOuterSize(const QWidget *control)
     const QWidget *parent = ParentControl(control);
     if (!parent)
         return {};
-    if (parent->isWindow())
-        return OuterGeometryOf(parent).size();
+    if (parent->isWindow()) {
+        const QRect outer = OuterGeometryOf(parent);
+        // A maximised window's frame can reach past the screen's available area (some window managers put its
+        // borders beyond the edges and beneath a panel): what is centred on is the part of it that is seen. By size
+        // alone: the window's place may not be known yet while it is maximised.
+        if ((parent->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && parent->screen())
+            return outer.size().boundedTo(parent->screen()->availableGeometry().size());
+        return outer.size();
+    }
     return parent->size();
 }
 

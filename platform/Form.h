@@ -106,6 +106,7 @@ private:
     void followScreen();
     void screenAreaChanged();
     void keepOnScreen();
+    void fillScreenWithoutWindowManager();
 
     QWidget *client_ = nullptr;
     TFont *font_ = nullptr;

@@ -235,4 +235,37 @@ void OnPublished(std::function<void(QWindow *)> callback)
         watch->callback = std::move(callback);
 }
 
+bool WindowManagerRunning()
+{
+    xcb_connection_t *xcb = connection();
+    if (!xcb)
+        return true;
+    static const xcb_atom_t check = internAtom(xcb, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_screen_t *screen = rootScreen(xcb);
+    return screen && property32(xcb, screen->root, check, XCB_ATOM_WINDOW, 1);
+}
+
+void KeepOutOfTaskbars(QWindow *window)
+{
+    xcb_connection_t *xcb = connection();
+    if (!xcb || !window || !window->handle())
+        return;
+    static const xcb_atom_t state = internAtom(xcb, "_NET_WM_STATE");
+    static const xcb_atom_t skipped[] = {internAtom(xcb, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                         internAtom(xcb, "_NET_WM_STATE_SKIP_PAGER")};
+    const auto id = xcb_window_t(window->winId());
+    std::vector<xcb_atom_t> atoms;
+    if (const PropertyReply reply = property32(xcb, id, state, XCB_ATOM_ATOM, 1024)) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        atoms.assign(values, values + xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t)));
+    }
+    const size_t had = atoms.size();
+    for (const xcb_atom_t atom : skipped)
+        if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
+            atoms.push_back(atom);
+    if (atoms.size() != had)
+        xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                            atoms.data());
+}
+
 } // namespace WindowFrame

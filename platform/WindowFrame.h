@@ -57,4 +57,14 @@ bool WindowManagerPublishesFrames();
 // round, however often it changed. Off X11 it never does. One callback for the process: a later call replaces it.
 void OnPublished(std::function<void(QWindow *)> callback);
 
+// Whether a window manager has taken the screen (on X11, one that says so on the root window); off X11 there is
+// always one. Without one, nobody maximises a window that asks for it.
+bool WindowManagerRunning();
+
+// Asks that the window not be listed in taskbars and window switchers (_NET_WM_STATE_SKIP_TASKBAR and
+// _NET_WM_STATE_SKIP_PAGER), for a native window about to be mapped: Qt's window flags give no such thing on X11,
+// and Qt keeps what it finds on an unmapped window when it adds its own states. The window manager drops the states
+// of a withdrawn window, so this is asked before every showing. Off X11 it does nothing.
+void KeepOutOfTaskbars(QWindow *window);
+
 } // namespace WindowFrame

@@ -1,4 +1,4 @@
-"""Fixtures of the end-to-end suite: one X display with openbox per screen size, a private accessibility bus
+"""Fixtures of the end-to-end suite: one X display per desktop (window manager) and screen size, a private accessibility bus
 for the whole run, the program's own figures and pictures from its layout tool, and the program started afresh
 for each test. A failing test keeps the program's log and its named screenshots in the artifacts folder."""
 
@@ -13,13 +13,15 @@ from typing import Optional
 import pytest
 
 from accessibility import AccessibilityBus
-from desktop import XServer
+from desktop import DESKTOPS, desktop_server
 from session import SCREENS, App, Figures, run_layout_tool, screen_id
 
 
 def pytest_configure(config):
     """The program and its layout tool speak the user's language: the suite runs them in English whatever the
     shell's locale, and a test that wants another language says so in the figures' environment."""
+    config.addinivalue_line("markers", "every_desktop: a case of the few that every desktop runs, where "
+                                       "--all-cases-on does not name it")
     os.environ["LANG"] = "C.UTF-8"
     for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
         os.environ.pop(variable, None)
@@ -31,6 +33,12 @@ def pytest_addoption(parser):
                     help="the program under test (default: $SETTINGS_BIN)")
     group.addoption("--layout-report", default=os.environ.get("LAYOUT_REPORT"),
                     help="the tool that gives the program's own figures and pictures (default: $LAYOUT_REPORT)")
+    group.addoption("--desktops", default=os.environ.get("E2E_DESKTOPS", "openbox"),
+                    help=f"the desktops to run on, comma-separated, or 'all': {', '.join(DESKTOPS)} "
+                         "(default: $E2E_DESKTOPS, else openbox)")
+    group.addoption("--all-cases-on", default=os.environ.get("E2E_ALL_CASES_ON"),
+                    help="the desktops that run every case; the others run those marked every_desktop (default: "
+                         "$E2E_ALL_CASES_ON, else every desktop run)")
     group.addoption("--artifacts", default=os.environ.get("E2E_ARTIFACTS"),
                     help="where a failed test leaves its log and screenshots (default: e2e-artifacts beside the "
                          "program; $E2E_ARTIFACTS)")
@@ -76,6 +84,39 @@ def accessibility_bus(tmp_path_factory):
     bus.close()
 
 
+def _desktops(config, option: str) -> list[str]:
+    value = config.getoption(option)
+    names = list(DESKTOPS) if value == "all" else [name.strip() for name in value.split(",") if name.strip()]
+    unknown = [name for name in names if name not in DESKTOPS]
+    if unknown:
+        raise pytest.UsageError(f"{option}: no desktop {', '.join(unknown)}; known: {', '.join(DESKTOPS)}")
+    return names
+
+
+def pytest_generate_tests(metafunc):
+    """Every test that uses a display runs on each desktop asked for; a desktop that does not run every case runs
+    the few marked every_desktop."""
+    if "desktop" not in metafunc.fixturenames:
+        return
+    config = metafunc.config
+    run = _desktops(config, "--desktops")
+    everything = _desktops(config, "--all-cases-on") if config.getoption("--all-cases-on") else run
+    marked = metafunc.definition.get_closest_marker("every_desktop") is not None
+    names = [name for name in run if marked or name in everything]
+    metafunc.parametrize("desktop", names, indirect=True, scope="session")
+
+
+@pytest.fixture(scope="session")
+def desktop(request) -> str:
+    """The desktop's name, one of DESKTOPS."""
+    return request.param
+
+
+@pytest.fixture(scope="session")
+def window_manager(desktop):
+    return DESKTOPS[desktop]
+
+
 @pytest.fixture(scope="session", params=SCREENS, ids=screen_id)
 def screen(request):
     """The screen size, each of SCREENS unless the test parametrises it itself."""
@@ -83,9 +124,9 @@ def screen(request):
 
 
 @pytest.fixture(scope="session")
-def display(screen, tmp_path_factory):
+def display(screen, desktop, tmp_path_factory):
     width, height = screen
-    server = XServer(width, height, tmp_path_factory.mktemp(f"x{width}x{height}"))
+    server = desktop_server(desktop, width, height, tmp_path_factory.mktemp(f"{desktop}-{width}x{height}"))
     yield server
     server.close()
 

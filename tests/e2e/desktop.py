@@ -20,8 +20,9 @@ from pathlib import Path
 from typing import Callable, Optional, TypeVar
 
 import numpy
+import pytest
 from PIL import Image
-from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib import X, Xatom, Xutil, display as xdisplay, error as xerror, protocol
 
 # Every wait ends as soon as its condition holds; the bound only stops a run that is broken, so it is set far
 # above what a machine with every core busy needs.
@@ -70,6 +71,9 @@ class Rect:
     def corner(self) -> tuple[int, int]:
         return self.x, self.y
 
+    def grown(self, by: int) -> "Rect":
+        return Rect(self.x - by, self.y - by, self.w + 2 * by, self.h + 2 * by)
+
     def moved(self, dx: int, dy: int) -> "Rect":
         return Rect(self.x + dx, self.y + dy, self.w, self.h)
 
@@ -101,6 +105,100 @@ class Margins:
 
 
 @dataclass(frozen=True)
+class WindowManager:
+    """A desktop the suite runs on: how its window manager starts and when it is ready, and what it does not do that
+    a test may need (lacks: each such thing with the reason), for which that test is skipped there.
+
+    command: the window manager's command line before the arguments the server adds (none: no window manager);
+    ready: root window properties it sets once it has taken the screen, besides its _NET_SUPPORTING_WM_CHECK;
+    env: what it needs besides the display's environment; session_bus: it needs a D-Bus session of its own;
+    shadows: how far beyond a window's frame its compositor draws a shadow over what lies beneath."""
+
+    name: str
+    command: tuple[str, ...] = ()
+    ready: tuple[str, ...] = ()
+    env: tuple[tuple[str, str], ...] = ()
+    session_bus: bool = False
+    lacks: tuple[tuple[str, str], ...] = ()
+    shadows: int = 0
+    # Its maximised frame reaches past the work area (its borders beyond the screen's edges), covering it.
+    overhangs: bool = False
+    # Files it is given in a home folder of its own (path within the home, text), so that it reads no user's.
+    home: tuple[tuple[str, str], ...] = ()
+
+    @property
+    def present(self) -> bool:
+        """Whether there is a window manager at all."""
+        return self.name != "none"
+
+    def has(self, feature: str) -> bool:
+        return feature not in dict(self.lacks)
+
+    def require(self, *features: str) -> None:
+        """Skips the test where the window manager lacks one of the features, with the reason."""
+        for feature in features:
+            reason = dict(self.lacks).get(feature)
+            if reason is not None:
+                pytest.skip(f"{self.name}: {reason}")
+
+    def __str__(self) -> str:
+        return self.name
+
+
+# What a desktop may lack, as WindowManager.lacks names it:
+#   title-buttons   the title bar's parts as windows of their own in openbox's title layout (title_buttons)
+#   left-border, bottom-border   a border to rest the pointer on beside or below a window
+#   frames          a frame at all (a title bar to drag, buttons to click)
+#   openbox-config  openbox's configuration: its themes and its rules for where a window opens
+#   wm-requests     maximising and minimising a window another client asks for
+#   screen-pixels   the screen's pixels beyond one window (a rootless X server has no root window to read)
+#   taskbar         a taskbar or window switcher, which lists the windows it does not skip
+# GTK's window managers start an accessibility bus of their own unless told not to; the program's is private.
+GTK_QUIET = (("NO_AT_BRIDGE", "1"), ("GTK_A11Y", "none"))
+NO_TITLE_BUTTONS = "it draws the title bar's buttons itself rather than as windows of their own"
+NO_BORDERS = tuple((side, f"its frames have no {side.replace('-', ' ')}, only a title bar")
+                   for side in ("left-border", "bottom-border"))
+# How far mutter's shadows reach beyond a frame, at most.
+SHADOWS = 64
+WINDOW_MANAGERS = {
+    "openbox": WindowManager("openbox", ("openbox", "--sm-disable"), ready=("_OB_THEME",),
+                             lacks=(("taskbar", "it has no taskbar"),)),
+    "xfwm4": WindowManager("xfwm4", ("xfwm4", "--compositor=off", "--sm-client-disable"), env=GTK_QUIET,
+                           session_bus=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                                                    ("openbox-config", "it is not openbox"),
+                                                    ("taskbar", "it has no taskbar"))),
+    "metacity": WindowManager("metacity", ("metacity", "--sm-disable", "--no-composite"), env=GTK_QUIET,
+                              session_bus=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                                                       ("openbox-config", "it is not openbox"),
+                                                       ("taskbar", "it has no taskbar"))),
+    "mutter": WindowManager("mutter", ("mutter", "--x11", "--replace", "--sm-disable"), env=GTK_QUIET,
+                            session_bus=True, shadows=SHADOWS,
+                            lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS,
+                                                     ("openbox-config", "it is not openbox"),
+                                                     ("taskbar", "it has no taskbar"))),
+    "kwin_x11": WindowManager("kwin_x11", ("kwin_x11", "--replace"), env=(("KWIN_COMPOSE", "N"),),
+                              session_bus=True,
+                              lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                                     ("frames", "without a decoration plugin (none is installed) it frames no window"),
+                                                       ("openbox-config", "it is not openbox"),
+                                                       ("taskbar", "it has no taskbar"))),
+    # Without a wallpaper setter fluxbox would put up a message window saying so.
+    "fluxbox": WindowManager("fluxbox", ("fluxbox",), home=((".fluxbox/overlay", "background: none\n"),), lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                                                             ("openbox-config", "it is not openbox"))),
+    "icewm": WindowManager("icewm", ("icewm",), overhangs=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                                                       ("openbox-config", "it is not openbox"))),
+    "none": WindowManager("none", lacks=(("frames", "without a window manager no window has a frame"),
+                                         ("title-buttons", "without a window manager no window has a title bar"),
+                                         ("left-border", "without a window manager no window has a border"),
+                                         ("bottom-border", "without a window manager no window has a border"),
+                                         ("openbox-config", "it is not openbox"),
+                                         ("wm-requests", "without a window manager nobody maximises a window"),
+                                         ("taskbar", "it has no taskbar"))),
+}
+OPENBOX = WINDOW_MANAGERS["openbox"]
+
+
+@dataclass(frozen=True)
 class Geometry:
     """A top-level window as the window manager shows it: its own (client) rectangle on the screen and the
     frame around it."""
@@ -119,22 +217,28 @@ class Geometry:
 
 
 class XServer:
-    """Xvfb on a display it picks itself, with openbox (or another window manager by name), ready once the
-    window manager has shown it is: on its first start a window mapped earlier can stay unmapped.
+    """Xvfb on a display it picks itself, with a window manager (openbox unless named), ready once the window
+    manager has taken the screen: openbox, say, once it has set its theme on the root window, as on its first start
+    a window mapped earlier can stay unmapped.
 
     monitors: the monitors the screen is divided into, as RandR defines them before the window manager starts (one
     covering the screen by default); openbox_config: the configuration openbox reads (its own by default); with
     own_config, openbox reads a copy of it that set_theme may change."""
 
+    # What the program is told of the platform: X, as the session has nothing else.
+    platform = {"QT_QPA_PLATFORM": "xcb"}
+
     def __init__(self, width: int, height: int, workdir: Path, monitors: tuple[Rect, ...] = (),
-                 openbox_config: Optional[Path] = None, own_config: bool = False, window_manager: str = "openbox"):
+                 openbox_config: Optional[Path] = None, own_config: bool = False, wm: WindowManager = OPENBOX):
         self.width, self.height = width, height
         self.workdir = workdir
+        self.wm = wm
         self.monitors = monitors or (Rect(0, 0, width, height),)
         self._processes: list[subprocess.Popen] = []
-        for tool in ("Xvfb", window_manager, "xdotool", *(("xrandr",) if monitors else ())):
+        for tool in ("Xvfb", "xdotool", *wm.command[:1], *(("dbus-run-session",) if wm.session_bus else ()),
+                     *(("xrandr",) if monitors else ())):
             if not shutil.which(tool):
-                raise RuntimeError(f"'{tool}' is missing (scripts/deps installs it)")
+                raise RuntimeError(f"'{tool}' is missing (scripts/deps or scripts/desktops installs it)")
         read_end, write_end = os.pipe()
         try:
             xvfb = subprocess.Popen(
@@ -154,30 +258,45 @@ class XServer:
         if monitors:
             self._set_monitors(monitors)
         self.openbox_config: Optional[Path] = None
-        if window_manager == "openbox":
+        if wm is OPENBOX:
             # Named explicitly, so that the title bar's layout read from it is the one openbox shows.
             self.openbox_config = openbox_config or default_openbox_config()
             if own_config:
                 self.openbox_config = Path(shutil.copy(self.openbox_config, workdir / "rc.xml"))
-            command, env = ["openbox", "--sm-disable", "--config-file", str(self.openbox_config)], self.env()
-            ready_sign, sign_length = "_OB_THEME", 1
-        elif window_manager == "fluxbox":
-            # Its configuration is made afresh in a home of its own; it is up once it has set the whole work area.
-            home = workdir / "fluxbox-home"
-            (home / ".fluxbox").mkdir(parents=True, exist_ok=True)
-            # Without a wallpaper setter it would put up a message window saying so.
-            (home / ".fluxbox" / "overlay").write_text("background: none\n")
-            command, env = ["fluxbox"], self.env(HOME=str(home))
-            ready_sign, sign_length = "_NET_WORKAREA", 4
-        else:
+        self._start_window_manager()
+
+    def _start_window_manager(self) -> None:
+        wm = self.wm
+        if not wm.command:
+            return
+        command = [*wm.command, *(("--config-file", str(self.openbox_config)) if self.openbox_config else ())]
+        if wm.session_bus:
+            command = ["dbus-run-session", "--", *command]
+        env = dict(wm.env)
+        if wm.home:
+            home = self.workdir / f"{wm.name}-home"
+            for name, text in wm.home:
+                (home / name).parent.mkdir(parents=True, exist_ok=True)
+                (home / name).write_text(text)
+            env["HOME"] = str(home)
+        # In a process group of its own, so that its session bus and anything else it starts end with it.
+        process = subprocess.Popen(command, env=self.env(**env), stdin=subprocess.DEVNULL,
+                                   stdout=self._log(wm.name), stderr=subprocess.STDOUT, start_new_session=True)
+        process.own_group = True
+        self._processes.append(process)
+        if not wait_until(lambda: self._wm_ready(process)):
             self.close()
-            raise ValueError(f"no way known to start the window manager '{window_manager}'")
-        manager = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=self._log(window_manager),
-                                   stderr=subprocess.STDOUT)
-        self._processes.append(manager)
-        if not wait_until(lambda: len(self._root_property(ready_sign) or ()) >= sign_length):
-            self.close()
-            raise RuntimeError(f"{window_manager} did not come up; see {workdir / f'{window_manager}.log'}")
+            raise RuntimeError(f"{wm.name} did not come up; see {self.workdir / f'{wm.name}.log'}")
+
+    def _wm_ready(self, process: subprocess.Popen) -> bool:
+        if process.poll() is not None:
+            raise RuntimeError(f"{self.wm.name} ended ({process.returncode}); see "
+                               f"{self.workdir / f'{self.wm.name}.log'}")
+        check = self._root_property("_NET_SUPPORTING_WM_CHECK")
+        if check is None or not len(check) or self._property(self._window(check[0]), "_NET_SUPPORTING_WM_CHECK") \
+                is None:
+            return False
+        return all(self._root_property(name) is not None for name in self.wm.ready)
 
     def _set_monitors(self, monitors: tuple[Rect, ...]) -> None:
         """The screen's one output goes to the first monitor, so that RandR lists no monitor of its own for it."""
@@ -259,6 +378,12 @@ class XServer:
             return False
 
     def managed_windows(self) -> list[int]:
+        """The windows the window manager lists; without one, the root window's children, the top-level windows."""
+        if not self.wm.present:
+            try:
+                return [child.id for child in self.root.query_tree().children]
+            except xerror.XError:
+                return []
         clients = self._root_property("_NET_CLIENT_LIST")
         return list(clients) if clients is not None else []
 
@@ -283,6 +408,8 @@ class XServer:
         return None
 
     def extents(self, wid: int) -> Optional[Margins]:
+        if not self.wm.present:
+            return Margins(0, 0, 0, 0)
         value = self._property(self._window(wid), "_NET_FRAME_EXTENTS")
         if value is None or len(value) != 4:
             return None
@@ -327,6 +454,15 @@ class XServer:
         return self.find(title) is None
 
     def active_window(self) -> Optional[int]:
+        if not self.wm.present:
+            # Without a window manager the window with the input focus is the active one.
+            try:
+                focus = self.x.get_input_focus().focus
+                if isinstance(focus, int) or focus.id == self.root.id:
+                    return None
+                return self._frame_window(focus.id).id
+            except xerror.XError:
+                return None
         value = self._root_property("_NET_ACTIVE_WINDOW")
         return value[0] if value is not None and len(value) and value[0] else None
 
@@ -357,8 +493,27 @@ class XServer:
         return False
 
     def workarea(self) -> Rect:
+        """The work area the window manager publishes; the whole screen where it publishes none."""
         value = self._root_property("_NET_WORKAREA")
-        return Rect(*value[:4])
+        return Rect(*value[:4]) if value is not None and len(value) >= 4 else Rect(0, 0, self.width, self.height)
+
+    def size_hint_faults(self, wid: int) -> list[str]:
+        """What is wrong with the sizes the window gives the window manager (WM_NORMAL_HINTS, ICCCM 4.1.2.3)."""
+        try:
+            hints = self._window(wid).get_wm_normal_hints()
+            size = self._window(wid).get_geometry()
+        except xerror.XError:
+            return ["it is gone"]
+        if hints is None:
+            return []
+        faults = []
+        if hints.flags & Xutil.PBaseSize and (hints.base_width < 0 or hints.base_height < 0):
+            faults.append(f"a base size of {hints.base_width}x{hints.base_height}")
+        if hints.flags & Xutil.PMinSize and (size.width < hints.min_width or size.height < hints.min_height):
+            faults.append(f"{size.width}x{size.height}, below its minimum {hints.min_width}x{hints.min_height}")
+        if hints.flags & Xutil.PMaxSize and (size.width > hints.max_width or size.height > hints.max_height):
+            faults.append(f"{size.width}x{size.height}, above its maximum {hints.max_width}x{hints.max_height}")
+        return faults
 
     def icons(self, wid: int) -> dict[tuple[int, int], numpy.ndarray]:
         """The window's icons as it gives them to the window manager, by size: rows of (alpha, red, green, blue)."""
@@ -399,6 +554,13 @@ class XServer:
         extents = self.extents(wid)
         if extents is None:
             return {}
+        if not self.wm.has("title-buttons"):
+            # Only the label is known, between the buttons at either end: the title bar's middle.
+            geometry = self.geometry(wid)
+            if geometry is None or extents.top < 8:
+                return {}
+            frame = geometry.frame
+            return {"L": Rect(frame.x + frame.w // 3, frame.y + extents.top // 4, frame.w // 3, extents.top // 2)}
         try:
             frame = self._frame_window(wid)
             origin = self.root.translate_coords(frame, 0, 0)
@@ -433,6 +595,7 @@ class XServer:
 
     def set_theme(self, name: str) -> None:
         """Has openbox draw every frame anew in the theme named so; only on a server with its own configuration."""
+        assert self.openbox_config is not None, f"{self.wm} is not openbox"
         assert self.openbox_config.parent == self.workdir, "the configuration openbox reads is not this server's own"
         text = self.openbox_config.read_text()
         changed = re.sub(r"(<theme>\s*<name>)[^<]*(</name>)", rf"\g<1>{name}\g<2>", text, count=1)
@@ -575,14 +738,27 @@ def title_layout(config: Path) -> str:
 
 
 def stop(process: subprocess.Popen) -> None:
-    """Ends a process this suite started and reaps it, forcibly if it does not go within two seconds."""
-    if process.poll() is None:
-        process.terminate()
+    """Ends a process this suite started and reaps it, forcibly if it does not go within two seconds; one started
+    in a session of its own (start_new_session) ends with its whole process group, what it started among it."""
+    group = getattr(process, "own_group", False)
+
+    def signal(number: int) -> None:
         try:
-            process.wait(2)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+            if group:
+                os.killpg(process.pid, number)
+            elif process.poll() is None:
+                process.send_signal(number)
+        except ProcessLookupError:
+            pass
+    signal(15)
+    try:
+        process.wait(2)
+    except subprocess.TimeoutExpired:
+        signal(9)
+        process.wait()
+    if group:
+        # What it started may outlive it by a moment.
+        signal(9)
 
 
 class WaylandCompositor:
@@ -614,3 +790,136 @@ class WaylandCompositor:
 
     def close(self) -> None:
         stop(self._process)
+
+
+class XWaylandSession(XServer):
+    """A GNOME Wayland session: mutter as a headless Wayland compositor of one virtual monitor, with a rootless
+    XWayland, in a D-Bus session of its own; ready once XWayland answers and mutter manages it. Its root window
+    holds no pixels, so what is grabbed is read from the window in front at the place asked for."""
+
+    # Qt could take either platform here (its Wayland plugin is installed): the program chooses.
+    platform: dict[str, str] = {}
+
+    def __init__(self, width: int, height: int, workdir: Path):
+        self.width, self.height = width, height
+        self.workdir = workdir
+        self.wm = WINDOW_MANAGERS_WAYLAND
+        self.monitors = (Rect(0, 0, width, height),)
+        self.openbox_config = None
+        self._processes = []
+        self.x = None
+        for tool in ("mutter", "Xwayland", "dbus-run-session", "xdotool"):
+            if not shutil.which(tool):
+                raise RuntimeError(f"'{tool}' is missing (scripts/deps installs it)")
+        self.runtime = workdir / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        self.wayland_display = self.runtime / "wayland-test"
+        env = {key: value for key, value in os.environ.items()
+               if key not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
+        env.update(XDG_RUNTIME_DIR=str(self.runtime), XDG_SESSION_TYPE="wayland", **dict(GTK_QUIET))
+        log_path = workdir / "mutter.log"
+        process = subprocess.Popen(
+            ["dbus-run-session", "--", "mutter", "--headless", "--wayland", "--sm-disable",
+             "--wayland-display", self.wayland_display.name, "--virtual-monitor", f"{width}x{height}"],
+            env=env, stdin=subprocess.DEVNULL, stdout=open(log_path, "wb"), stderr=subprocess.STDOUT,
+            start_new_session=True)
+        process.own_group = True
+        self._processes.append(process)
+
+        def display_named() -> Optional[str]:
+            if process.poll() is not None:
+                raise RuntimeError(f"mutter ended ({process.returncode}); see {log_path}")
+            found = re.search(r"Using public X11 display (:\d+)", log_path.read_text(errors="replace"))
+            auth = sorted(self.runtime.glob(".mutter-Xwaylandauth.*"))
+            return found.group(1) if found and auth else None
+        self.name = wait_until(display_named)
+        if not self.name:
+            self.close()
+            raise RuntimeError(f"mutter started no XWayland; see {log_path}")
+        self.xauthority = str(sorted(self.runtime.glob(".mutter-Xwaylandauth.*"))[0])
+        os.environ["XAUTHORITY"] = self.xauthority
+        try:
+            self.x = wait_until(self._connect)
+        finally:
+            del os.environ["XAUTHORITY"]
+        if not self.x:
+            self.close()
+            raise RuntimeError(f"XWayland at {self.name} does not answer; see {log_path}")
+        self.root = self.x.screen().root
+        if not wait_until(lambda: self._wm_ready(process)):
+            self.close()
+            raise RuntimeError(f"mutter does not manage XWayland's windows; see {log_path}")
+
+    def _connect(self):
+        try:
+            return xdisplay.Display(self.name)
+        except Exception:  # the X server is not listening yet
+            return None
+
+    def env(self, **extra: str) -> dict[str, str]:
+        env = dict(os.environ, DISPLAY=self.name, XAUTHORITY=self.xauthority,
+                   WAYLAND_DISPLAY=str(self.wayland_display), XDG_SESSION_TYPE="wayland", **extra)
+        return env
+
+    def grab(self, rect: Optional[Rect] = None) -> numpy.ndarray:
+        rect = rect or Rect(0, 0, self.width, self.height)
+        window = self._window_at(rect)
+        if window is None:
+            return numpy.zeros((rect.h, rect.w, 3), dtype=numpy.uint8)
+        origin = self.root.translate_coords(window, 0, 0)
+        size = window.get_geometry()
+        inside = rect.intersected(Rect(origin.x, origin.y, size.width, size.height))
+        pixels = numpy.zeros((rect.h, rect.w, 3), dtype=numpy.uint8)
+        if not inside.empty:
+            image = window.get_image(inside.x - origin.x, inside.y - origin.y, inside.w, inside.h, X.ZPixmap,
+                                     0xFFFFFFFF)
+            got = numpy.frombuffer(image.data, dtype=numpy.uint8).reshape(inside.h, inside.w, 4)
+            pixels[inside.y - rect.y:inside.y - rect.y + inside.h, inside.x - rect.x:inside.x - rect.x + inside.w] = \
+                got[:, :, 2::-1]
+        return pixels
+
+    def _window_at(self, rect: Rect):
+        """The top-most managed window that holds the rectangle's centre."""
+        for wid in reversed(self._root_property("_NET_CLIENT_LIST_STACKING") or []):
+            geometry = self.geometry(wid) if self.is_viewable(wid) else None
+            if geometry is not None and rect.centre in geometry.client:
+                return self._window(wid)
+        return None
+
+    def screenshot(self, path: Path) -> Path:
+        """Each window's pixels where it is, in stacking order, on black."""
+        canvas = numpy.zeros((self.height, self.width, 3), dtype=numpy.uint8)
+        screen = Rect(0, 0, self.width, self.height)
+        for wid in self._root_property("_NET_CLIENT_LIST_STACKING") or []:
+            geometry = self.geometry(wid) if self.is_viewable(wid) else None
+            if geometry is None:
+                continue
+            part = geometry.client.intersected(screen)
+            if part.empty:
+                continue
+            try:
+                image = self._window(wid).get_image(part.x - geometry.client.x, part.y - geometry.client.y, part.w,
+                                                    part.h, X.ZPixmap, 0xFFFFFFFF)
+            except xerror.XError:
+                continue
+            got = numpy.frombuffer(image.data, dtype=numpy.uint8).reshape(part.h, part.w, 4)
+            canvas[part.y:part.y + part.h, part.x:part.x + part.w] = got[:, :, 2::-1]
+        Image.fromarray(canvas).save(path)
+        return path
+
+
+WINDOW_MANAGERS_WAYLAND = WindowManager(
+    "gnome-wayland", lacks=(("title-buttons", NO_TITLE_BUTTONS), ("openbox-config", "it is not openbox"), *NO_BORDERS,
+                            ("screen-pixels", "a rootless XWayland has no root window to read"),
+                            ("screen-resize", "XWayland's screen is the compositor's, which xrandr cannot resize"),
+                            ("taskbar", "it has no taskbar")))
+
+# Every desktop the suite knows, by name.
+DESKTOPS = {**WINDOW_MANAGERS, "gnome-wayland": WINDOW_MANAGERS_WAYLAND}
+
+
+def desktop_server(desktop: str, width: int, height: int, workdir: Path, **options) -> XServer:
+    """The desktop named so (one of DESKTOPS) on a screen of that size; options go to XServer (openbox's)."""
+    if desktop == "gnome-wayland":
+        return XWaylandSession(width, height, workdir)
+    return XServer(width, height, workdir, wm=DESKTOPS[desktop], **options)

@@ -101,7 +101,8 @@ def board_faults(app, wid: int, main: Geometry, name: str, states: Optional[dict
     sights: list[BoardSight] = []
 
     def look() -> bool:
-        hidden = [geometry.frame for other in app.x.visible_windows() if other != wid
+        reach = app.x.wm.shadows
+        hidden = [geometry.frame.grown(reach) for other in app.x.visible_windows() if other != wid
                   and (geometry := app.x.geometry(other)) is not None]
         sights.append(look_at_board(app.x.grab(shown), layout.board, shown, app.figures, states, hidden))
         del sights[:-1]

@@ -207,7 +207,7 @@ class App:
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen(
                 [str(program)], cwd=workdir, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                env={**x.env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=str(runtime), **bus.env(), **figures.env),
+                env={**x.env(**x.platform, XDG_RUNTIME_DIR=str(runtime), **bus.env(), **figures.env),
                      **(env or {})})
         self.a11y = Accessible(self.process.pid)
         self.popup_extents: Optional[Margins] = None
@@ -299,10 +299,11 @@ class App:
         def maximised() -> Optional[Geometry]:
             geometry = self.x.geometry(wid)
             states = self.x.state(wid)
-            if (geometry and {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= states
-                    and geometry.frame == work_area(geometry)):
-                return geometry
-            return None
+            if not geometry or not {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= states:
+                return None
+            area = work_area(geometry)
+            shown = geometry.frame.intersected(area) if self.x.wm.overhangs else geometry.frame
+            return geometry if shown == area else None
         if not wait_until(maximised):
             shown = self.x.geometry(wid)
             pytest.fail(f"the main window is not maximised over the work area "
@@ -345,6 +346,7 @@ class App:
 
     def drag_by_title(self, wid: int, by: tuple[int, int]) -> Geometry:
         """Drags the window by its title bar as a person does, by so much; answers where it went."""
+        self.x.wm.require("frames")
         shown = self.settled(wid)
         title = self.x.title(wid)
         label = self.x.title_buttons(wid).get("L")
@@ -431,7 +433,11 @@ class App:
         if main is None:
             _, main = self.main_window()
         origin = self.client_origin(main)
-        report = _layout_report(self.tool, self._tool_env, (main.frame.w, main.frame.h), origin, extents or NO_FRAME,
+        # The board centres on what is seen of the frame: all of it, but for a maximised one reaching past the work
+        # area.
+        seen = main.frame.intersected(self.x.workarea().intersected(self.x.monitor_of(main.frame)))
+        outer = (seen.w, seen.h) if self.x.wm.overhangs else (main.frame.w, main.frame.h)
+        report = _layout_report(self.tool, self._tool_env, outer, origin, extents or NO_FRAME,
                                 self.x.monitor_of(main.frame))
         return Layout(report, extents is not None)
 

@@ -179,3 +179,17 @@ def test_pictures_and_rings_at_device_resolution_with_nothing_cut_off(app, figur
     app.active(wid, "the main window, clicked beside the kept popup")
     board_in({member: "warm" for member in members}, "warm")
     assert not faults, "\n".join(faults)
+
+
+@pytest.mark.every_desktop
+def test_windows_tell_the_window_manager_sane_sizes(app, figures):
+    """What each window gives the window manager of its size (WM_NORMAL_HINTS) holds at ratio 2: a base size, where
+    given, is no less than nothing, and the window's own size lies within its minimum and maximum. A window manager
+    that takes a base of -2x-2 at its word makes the help window 65534 pixels wide."""
+    windows = {"the help window": app.help_window()}
+    windows["the main window"], _ = app.main_window()
+    faults = [f"{what}: {fault}" for what, wid in windows.items() for fault in app.x.size_hint_faults(wid)]
+    assert not faults, "\n".join(faults)
+    popup = app.start_tour()
+    faults = [f"the popup '{app.figures.first_stop}': {fault}" for fault in app.x.size_hint_faults(popup)]
+    assert not faults, "\n".join(faults)

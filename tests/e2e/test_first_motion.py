@@ -21,6 +21,7 @@ TARGETS = ["PowerHighlight", "DCINHighlight1"]
 
 
 def close_box(app, help_wid: int) -> Rect:
+    app.x.wm.require("title-buttons")
     box = app.x.title_buttons(help_wid).get("C")
     assert box, f"the help window shows no close box; its title bar: {app.x.title_buttons(help_wid)}"
     return box

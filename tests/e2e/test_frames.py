@@ -15,7 +15,7 @@ from typing import Optional
 import pytest
 from Xlib import X, Xatom, display as xdisplay, protocol
 
-from desktop import TIMEOUT, XServer, holds_for, wait_until
+from desktop import TIMEOUT, WINDOW_MANAGERS, XServer, holds_for, wait_until
 from session import ON_LARGE_SCREEN
 
 pytestmark = ON_LARGE_SCREEN
@@ -48,7 +48,7 @@ def display(display, window_manager, screen, tmp_path):
         return
     workdir = tmp_path / window_manager
     workdir.mkdir()
-    server = XServer(*screen, workdir, window_manager=window_manager)
+    server = XServer(*screen, workdir, wm=WINDOW_MANAGERS[window_manager])
     yield server
     server.close()
 

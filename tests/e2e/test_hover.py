@@ -34,6 +34,7 @@ def done_and_hover_again(app, circle: str, expected, shown):
     return app.window(title, "when the circle was hovered again")
 
 
+@pytest.mark.every_desktop
 @pytest.mark.parametrize("circle", HOVERED)
 def test_hover_lights_the_group_with_its_popup_in_place_and_moving_off_rests_it(app, circle):
     app.dismiss_help()
@@ -92,6 +93,7 @@ NOT_OWN_SIZE = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 
 
 @pytest.mark.parametrize("request_", XServer.WM_REQUESTS)
 def test_a_popup_the_window_manager_maximises_or_minimises_goes_back_to_its_own_size(app, request_):
+    app.x.wm.require("wm-requests")
     circle = PowerPanel.CIRCLE
     title = app.figures.title_of(circle)
     app.dismiss_help()
@@ -123,3 +125,20 @@ def test_a_popup_the_window_manager_maximises_or_minimises_goes_back_to_its_own_
                     f"it was left: {back}")
     app.x.move(*app.empty_spot(avoid=(back.frame,)))
     app.gone(title, "after the pointer left the circle and the popup")
+
+
+@pytest.mark.every_desktop
+def test_popups_stay_out_of_taskbars_and_window_switchers(app):
+    """A popup belongs to the main window: it asks not to be listed (the taskbar and pager skip states), at its first
+    showing and at the next, after the window manager has dropped a withdrawn window's states."""
+    circle = HOVERED[0]
+    title = app.figures.title_of(circle)
+    app.dismiss_help()
+    wanted = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+    for showing in ("first", "second"):
+        popup, shown, expected = app.hover(circle)
+        assert wait_until(lambda: wanted <= app.x.state(popup)), (
+            f"'{title}', at its {showing} showing, asks to be listed: its states are {sorted(app.x.state(popup))}")
+        if showing == "first":
+            app.x.move(*app.empty_spot(avoid=(shown.frame,)))
+            app.gone(title, "after the pointer moved off its circle")

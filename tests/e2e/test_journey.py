@@ -41,6 +41,7 @@ def tour_button(app, title: str, button: str, goes_to):
     app.only_popup(goes_to, f"{button} in '{title}'")
 
 
+@pytest.mark.every_desktop
 def test_a_persons_way_through_the_program(app):
     figures = app.figures
     journey = Journey(app)

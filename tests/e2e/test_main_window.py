@@ -12,6 +12,7 @@ from session import ON_LARGE_SCREEN
 MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
 
 
+@pytest.mark.every_desktop
 def test_starts_maximised_with_the_board_at_rest_and_the_icon(app):
     app.dismiss_help()
     wid, main = app.main_window()
@@ -31,6 +32,7 @@ def test_starts_maximised_with_the_board_at_rest_and_the_icon(app):
 
 @ON_LARGE_SCREEN
 def test_the_restore_button_gives_the_designed_bounds_with_the_board_centred(app):
+    app.x.wm.require("title-buttons")
     app.dismiss_help()
     wid, maximised = app.main_window()
     buttons = app.x.title_buttons(wid)
@@ -61,11 +63,13 @@ def exit_by_file_menu(app, wid):
 
 
 def exit_by_close_box(app, wid):
+    app.x.wm.require("title-buttons")
     buttons = app.x.title_buttons(wid)
     assert "C" in buttons, f"the main window's title bar shows no close button: {buttons}"
     app.x.click_at(buttons["C"].centre)
 
 
+@pytest.mark.every_desktop
 @ON_LARGE_SCREEN
 @pytest.mark.parametrize("leave", [exit_by_file_menu, exit_by_close_box], ids=["alt-f-e", "close-box"])
 def test_leaving_ends_the_program_with_code_zero(app, leave):

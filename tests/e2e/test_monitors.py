@@ -4,15 +4,16 @@ edge at the place the program's own figures give it there."""
 
 import pytest
 
-from desktop import Rect, XServer, openbox_config_placing, wait_until
+from desktop import DESKTOPS, Rect, XServer, openbox_config_placing, wait_until
 
 MONITORS = (Rect(0, 0, 1280, 1024), Rect(1280, 0, 1280, 1024))
 MAIN_MONITOR = MONITORS[1]
 
 
 @pytest.fixture(scope="module")
-def display(figures, tmp_path_factory):
+def display(desktop, figures, tmp_path_factory):
     """The screen as one desktop over two monitors, openbox keeping the main window on the right one."""
+    DESKTOPS[desktop].require("openbox-config")
     folder = tmp_path_factory.mktemp("x-two-monitors")
     server = XServer(2560, 1024, folder, MONITORS, openbox_config_placing(figures.main_title, 2, folder))
     yield server

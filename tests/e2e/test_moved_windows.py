@@ -10,7 +10,7 @@ from typing import Callable
 import pytest
 
 import accessibility
-from desktop import Rect, XServer, holds_for, wait_until
+from desktop import Rect, desktop_server, holds_for, wait_until
 
 SCREEN = (1280, 1024)
 SMALLER = (800, 600)
@@ -21,16 +21,17 @@ STAY_SECONDS = 1.0
 
 
 @pytest.fixture
-def display(tmp_path):
-    """An X server for this test alone, with an openbox configuration of its own."""
+def display(desktop, tmp_path):
+    """An X server for this test alone; openbox there has a configuration of its own."""
     folder = tmp_path / "x"
     folder.mkdir()
-    server = XServer(*SCREEN, folder, own_config=True)
+    server = desktop_server(desktop, *SCREEN, folder, **({"own_config": True} if desktop == "openbox" else {}))
     yield server
     server.close()
 
 
 def test_help_window_keeps_its_place_when_framed_anew(app):
+    app.x.wm.require("openbox-config")
     wid = app.help_window()
     _, main = app.main_window()
     assert wait_until(lambda: app.help_centred(wid, main)), f"the help window was never centred: {app.x.geometry(wid)}"
@@ -97,6 +98,7 @@ def kept_on(frame: Rect, area: Rect) -> Rect:
 
 @pytest.mark.parametrize("window", OPEN)
 def test_open_window_comes_back_onto_a_smaller_screen(app, window):
+    app.x.wm.require("screen-resize")
     opened = OPEN[window](app)
     wid, button, title = opened.wid, opened.button, app.x.title(opened.wid)
     before = app.settled(wid)
@@ -138,6 +140,7 @@ def test_help_window_shown_again_where_the_user_left_it(app, dragged):
     _, main = app.main_window()
     assert wait_until(lambda: app.help_centred(wid, main)), f"the help window was never centred: {app.x.geometry(wid)}"
     left = app.drag_by_title(wid, (-200, -150)) if dragged else app.settled(wid)
+    app.x.wm.require("title-buttons")
     close_box = app.x.title_buttons(wid).get("C")
     assert close_box, "the help window shows no close box"
     app.x.click_at(close_box.centre)

@@ -38,10 +38,15 @@ WAYS_OUT = {
     "bottom-border": lambda g: (g.client.x + g.client.w // 2, g.frame.y + g.frame.h - 1),
     "title-bar": lambda g: (g.frame.x + g.frame.w // 3, g.frame.y + g.extents.top // 2),
 }
+# What the window manager must draw for a way out besides a frame: the border of that name.
+WAY_OUT_NEEDS = {"left-border": ("left-border",), "bottom-border": ("bottom-border",)}
 
 
+@pytest.mark.every_desktop
 @pytest.mark.parametrize("way_out", WAYS_OUT)
 def test_an_entered_popup_closes_when_the_pointer_leaves_it(app, way_out):
+    if WAYS_OUT[way_out]:
+        app.x.wm.require("frames", *WAY_OUT_NEEDS.get(way_out, ()))
     title, menu = app.figures.title_of(CIRCLE), app.figures.group_of(CIRCLE)["menu"]
     shown = hover(app, CIRCLE)
     # One jump from the circle into the popup's client area makes it "entered": it stays, and its menu item
@@ -57,7 +62,7 @@ def test_an_entered_popup_closes_when_the_pointer_leaves_it(app, way_out):
     if via is not None:
         point = via(shown)
         assert point in shown.frame and point not in shown.client, (
-            f"{point} is not on the frame of {shown}: openbox's theme has no {way_out.replace('-', ' ')}")
+            f"{point} is not on the frame of {shown}: {app.x.wm}'s frame has no {way_out.replace('-', ' ')}")
         app.x.move(*point)
     app.x.move(*app.empty_spot(avoid=(shown.frame,)))
     if not wait_until(lambda: app.x.gone(title)):
@@ -66,6 +71,7 @@ def test_an_entered_popup_closes_when_the_pointer_leaves_it(app, way_out):
                     f"{route}")
 
 
+@pytest.mark.every_desktop
 def test_a_click_on_the_circle_after_esc_keeps_its_popup(app):
     title, menu = app.figures.title_of(CIRCLE), app.figures.group_of(CIRCLE)["menu"]
     shown = hover(app, CIRCLE)
