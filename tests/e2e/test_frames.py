@@ -36,16 +36,9 @@ IDLE_WITHIN = 5.0
 
 
 @pytest.fixture
-def window_manager() -> Optional[str]:
-    return None
-
-
-@pytest.fixture
-def display(display, window_manager, screen, tmp_path):
-    """The suite's display, or a display of its own with the window manager a test names: one it leaves busy."""
-    if window_manager is None:
-        yield display
-        return
+def display(window_manager, screen, tmp_path):
+    """A display of its own with the window manager the test names: one this module's tests leave busy, or one the
+    suite does not run."""
     workdir = tmp_path / window_manager
     workdir.mkdir()
     server = XServer(*screen, workdir, wm=WINDOW_MANAGERS[window_manager])
