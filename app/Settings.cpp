@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "controls/SetupCtrls.h"
 #include "platform/Application.h"
+#include "platform/Echo.h"
 #include "platform/FormReader.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -77,16 +79,21 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
         parser.addOption(option);
     }
 
+    // What the user typed is quoted clipped, and only the first thing wrong, where Qt would quote every unknown
+    // option whole; the parser's own errors quote only the options it knows.
     QString error;
-    if (!parser.parse(arguments))
+    const bool parsed = parser.parse(arguments);
+    if (!parser.unknownOptionNames().isEmpty())
+        error = QStringLiteral("Unknown option '%1'.").arg(Echo(parser.unknownOptionNames().constFirst()));
+    else if (!parsed)
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        error = QStringLiteral("Unexpected argument '%1'.").arg(Echo(parser.positionalArguments().constFirst()));
     else if (!parser.isSet(help) && !parser.isSet(version))
         return std::nullopt;
 
     QCoreApplication application(argc, argv);
-    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
+    const QByteArray name = Echo(QCoreApplication::applicationName()).toLocal8Bit();
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", name.constData(), qPrintable(error),
                      name.constData());
@@ -98,10 +105,23 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
         std::printf("%s %s\n", name.constData(), qPrintable(QCoreApplication::applicationVersion()));
     return EXIT_SUCCESS;
 }
+
+// Qt names the program by the file name in argv[0], which whoever starts it may leave out ("" or a folder); then
+// it goes by the name it was built as, the installed one or the build tree's.
+void NameProgram(int argc, char *argv[])
+{
+    static char builtName[] = SETTINGS_PROGRAM_NAME;
+    if (argc < 1)
+        return;
+    const char *slash = std::strrchr(argv[0], '/');
+    if (*(slash ? slash + 1 : argv[0]) == '\0')
+        argv[0] = builtName;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    NameProgram(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(SETTINGS_VERSION));
     // The desktop entry, the AppStream metadata and the icons are installed under this id: the window system is
     // told it, so that the desktop matches our windows to them.
@@ -114,6 +134,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no graphical display: %s\n", qPrintable(displayProblem));
         return NoDisplayExitCode;
     }
+    for (const QString &dropped : TApplication::DropUnusableScaleFactors())
+        std::fprintf(stderr, "%s\n", qPrintable(dropped));
     RegisterSetupControls();
     QApplication application(argc, argv);
     InstallTranslations(application);

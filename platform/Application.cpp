@@ -106,7 +106,7 @@ public:
         }
         const std::optional<bool> connected = canConnect(xDisplay_);
         if (connected == false)
-            reasons_ << QStringLiteral("cannot connect to X server %1").arg(QString::fromLocal8Bit(xDisplay_));
+            reasons_ << QStringLiteral("cannot connect to X server %1").arg(EchoBytes(xDisplay_));
         return connected;
     }
 
@@ -119,7 +119,7 @@ public:
             return true;
         const QByteArray name =
             qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : QByteArray("wayland-0");
-        const QString shownName = QString::fromLocal8Bit(name);
+        const QString shownName = EchoBytes(name);
         QByteArray path = name;
         if (!name.startsWith('/')) {
             const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -154,6 +154,28 @@ void namePlatformToQt(const char *platform)
     qputenv("QT_QPA_PLATFORM", platform);
 }
 #endif
+
+// The scale factors Qt is let take. Qt takes any number: at -1 it crashes at the first paint; at 0, 1e-5, 100 or
+// infinity it shows or paints no window. No screen needs more than 16 (the densest want 4), and below 1/16 text is
+// less than a pixel high.
+constexpr double MinScaleFactor = 1.0 / 16;
+constexpr double MaxScaleFactor = 16;
+
+// Read as Qt reads it; NaN fails both comparisons.
+bool usableScaleFactor(const QString &text)
+{
+    bool isNumber = false;
+    const double factor = text.toDouble(&isNumber);
+    return isNumber && factor >= MinScaleFactor && factor <= MaxScaleFactor;
+}
+
+// Entries of "factor" or "screen name=factor", by ";"; an empty entry names no screen and Qt passes it over.
+bool usableScreenScaleFactors(const QString &list)
+{
+    const QStringList entries = list.split(u';', Qt::SkipEmptyParts);
+    return std::all_of(entries.begin(), entries.end(),
+                       [](const QString &entry) { return usableScaleFactor(entry.section(u'=', -1)); });
+}
 
 // The queue has not run empty while a shown window still waits to be painted: the window system asks for the first
 // paint of a window (exposes it) a moment after it is shown. A minimised window is not painted, and one the window
@@ -299,6 +321,24 @@ QString TApplication::ChooseDisplay(int argc, const char *const argv[])
     Q_UNUSED(argv);
     return {};
 #endif
+}
+
+QStringList TApplication::DropUnusableScaleFactors()
+{
+    const QString range = QStringLiteral("from %1 to %2").arg(MinScaleFactor).arg(MaxScaleFactor);
+    QStringList dropped;
+    const auto check = [&](const char *name, bool (*usable)(const QString &), const QString &what) {
+        const QString value = qEnvironmentVariable(name);
+        // Set but empty stands for unset, in a shell as for Qt.
+        if (value.isEmpty() || usable(value))
+            return;
+        qunsetenv(name);
+        dropped << QStringLiteral("%1 \"%2\" is ignored: %3 must be a number %4")
+                       .arg(QLatin1String(name), Echo(value), what, range);
+    };
+    check("QT_SCALE_FACTOR", usableScaleFactor, QStringLiteral("a scale factor"));
+    check("QT_SCREEN_SCALE_FACTORS", usableScreenScaleFactors, QStringLiteral("each scale factor"));
+    return dropped;
 }
 
 QMessageBox::StandardButton TApplication::MessageBox(const QString &text, const QString &caption,

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -49,6 +50,10 @@ public:
     // X answers, and Wayland where only that does. Asked before the QApplication exists, since Qt aborts without
     // a display, blaming the installation.
     static QString ChooseDisplay(int argc, const char *const argv[]);
+
+    // Removes from the environment a scale factor Qt would take but cannot use, before the QApplication reads it, so
+    // that the program runs as if it were unset; answers a line for each one removed, saying what is wrong with it.
+    static QStringList DropUnusableScaleFactors();
 
     // Modal, kept on top and brought to the front.
     QMessageBox::StandardButton MessageBox(const QString &text, const QString &caption, QMessageBox::Icon icon,

@@ -13,6 +13,8 @@
 
 #include <sys/resource.h>
 
+#include <optional>
+
 namespace {
 
 constexpr int NoDisplayExitCode = 2;
@@ -27,8 +29,10 @@ struct Run
 };
 
 // The test's own environment without any display or platform choice, with an empty runtime folder where a Wayland
-// compositor would have its socket, then the given NAME=value settings (NAME alone removes it).
-Run runProgram(const QStringList &settings, const QStringList &arguments)
+// compositor would have its socket, then the given NAME=value settings (NAME alone removes it). Started under the
+// name given, when one is, as argv[0]; else under its path.
+Run runProgram(const QStringList &settings, const QStringList &arguments,
+               const std::optional<QString> &argv0 = std::nullopt)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
@@ -47,7 +51,11 @@ Run runProgram(const QStringList &settings, const QStringList &arguments)
         const rlimit none{0, 0};
         setrlimit(RLIMIT_CORE, &none);
     });
-    program.start(QStringLiteral(SETTINGS_BINARY), arguments);
+    if (argv0)
+        program.start(QStringLiteral("/bin/bash"),
+                      QStringList{"-c", "exec -a \"$0\" \"$@\"", *argv0, QStringLiteral(SETTINGS_BINARY)} + arguments);
+    else
+        program.start(QStringLiteral(SETTINGS_BINARY), arguments);
     if (!program.waitForFinished(WaitBoundMs)) {
         program.kill();
         program.waitForFinished(WaitBoundMs);
@@ -62,6 +70,19 @@ QString programName()
 {
     return QFileInfo(QStringLiteral(SETTINGS_BINARY)).fileName();
 }
+
+// The pattern matches the whole text, across lines.
+bool matchesWhole(const QString &pattern, const QString &text)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+// What the user gives is quoted in an error as the form reader quotes a definition: 40 characters, then "...".
+const QString Long = QString(120 * 1024, u'x');
+const QString LongQuoted = QString(40, u'x') + QStringLiteral("...");
 
 } // namespace
 
@@ -85,6 +106,13 @@ private slots:
             << "cannot connect to X server :9999";
         QTest::newRow("no X server at -display")
             << QStringList{} << QStringList{"-display", ":9998"} << "cannot connect to X server :9998";
+        QTest::newRow("-display of 120 KB")
+            << QStringList{} << QStringList{"-display", Long} << "cannot connect to X server " + LongQuoted;
+        QTest::newRow("-display across lines")
+            << QStringList{} << QStringList{"-display", ":1\n:2"} << "cannot connect to X server :1\\x0A:2";
+        QTest::newRow("WAYLAND_DISPLAY of 120 KB")
+            << QStringList{"WAYLAND_DISPLAY=" + Long} << QStringList{}
+            << "DISPLAY is not set; cannot connect to Wayland display " + LongQuoted;
         // Qt would try Wayland first in these, then X.
         QTest::newRow("no compositor at WAYLAND_DISPLAY")
             << QStringList{"WAYLAND_DISPLAY=no-such-wayland-socket"} << QStringList{}
@@ -171,11 +199,7 @@ private slots:
         QFETCH(QString, answer);
         const Run run = runProgram({}, arguments);
         QCOMPARE(run.errors, QString());
-        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(answer),
-                                    QRegularExpression::DotMatchesEverythingOption)
-                     .match(run.output)
-                     .hasMatch(),
-                 qPrintable(run.output));
+        QVERIFY2(matchesWhole(answer, run.output), qPrintable(run.output));
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.code, 0);
     }
@@ -190,6 +214,13 @@ private slots:
             << QStringList{"--help", "--frobnicate"} << "Unknown option 'frobnicate'.";
         QTest::newRow("Qt's option without its value") << QStringList{"-display"} << "Missing value after '-display'.";
         QTest::newRow("an argument") << QStringList{"board.form"} << "Unexpected argument 'board.form'.";
+        QTest::newRow("an argument of 120 KB") << QStringList{Long} << "Unexpected argument '" + LongQuoted + "'.";
+        QTest::newRow("an argument across lines") << QStringList{"a\nb"} << "Unexpected argument 'a\\x0Ab'.";
+        QTest::newRow("an unknown option of 120 KB")
+            << QStringList{"--" + Long} << "Unknown option '" + LongQuoted + "'.";
+        // Qt would name each one whole.
+        QTest::newRow("unknown options") << QStringList{"--" + Long, "-a", "-b"}
+                                         << "Unknown option '" + LongQuoted + "'.";
     }
 
     // Refused before the display is looked for: the one thing wrong is said, and nothing else.
@@ -203,6 +234,36 @@ private slots:
         QCOMPARE(run.output, QString());
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.code, UsageExitCode);
+    }
+
+    void namesItselfStartedWithoutAName_data()
+    {
+        QTest::addColumn<QString>("argv0");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output"); // a pattern for the whole of the standard output
+        QTest::addColumn<QString>("errors");
+        const QString name = QRegularExpression::escape(programName());
+        const QString version = name + u' ' + QRegularExpression::escape(QStringLiteral(SETTINGS_VERSION)) + u'\n';
+        QTest::newRow("--version, empty") << "" << QStringList{"--version"} << version << QString();
+        QTest::newRow("--version, a folder") << "/usr/bin/" << QStringList{"--version"} << version << QString();
+        QTest::newRow("--help, empty") << "" << QStringList{"--help"}
+                                       << QStringLiteral("Usage: %1 \\[options\\]\n.*").arg(name) << QString();
+        QTest::newRow("unknown option, empty")
+            << "" << QStringList{"-x"} << QString()
+            << QStringLiteral("%1: Unknown option 'x'.\nTry '%1 --help' for more information.\n").arg(programName());
+    }
+
+    // Whoever starts it may give it no name (argv[0]); it goes by the one it was built as.
+    void namesItselfStartedWithoutAName()
+    {
+        QFETCH(QString, argv0);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
+        const Run run = runProgram({}, arguments, argv0);
+        QCOMPARE(run.errors, errors);
+        QVERIFY2(matchesWhole(output, run.output), qPrintable(run.output));
+        QCOMPARE(run.status, QProcess::NormalExit);
     }
 };
 
