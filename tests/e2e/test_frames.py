@@ -10,7 +10,6 @@ import subprocess
 import sys
 import threading
 import time
-from typing import Optional
 
 import pytest
 from Xlib import X, Xatom, display as xdisplay, protocol
