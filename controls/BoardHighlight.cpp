@@ -49,6 +49,13 @@ template <class T> bool isExactly(const QObject *object)
     return object && object->metaObject() == &T::staticMetaObject;
 }
 
+// The circles that link each info panel, so that a panel's link is checked without going through every sibling.
+QMultiHash<const TRadioPanel *, TBoardHighlight *> &panelLinks()
+{
+    static QMultiHash<const TRadioPanel *, TBoardHighlight *> links;
+    return links;
+}
+
 // The parent's child controls in their paint order, which the z-order walk changes as it goes.
 QList<QWidget *> childControls(const QWidget *parent)
 {
@@ -90,7 +97,16 @@ TBoardHighlight::TBoardHighlight(QObject *owner) : TControl(nullptr)
     SetHighlightType(htSettings);
 }
 
-TBoardHighlight::~TBoardHighlight() = default;
+// While the board goes, its circles all go with it (it is no board image any longer then) and nothing is left to
+// render for.
+TBoardHighlight::~TBoardHighlight()
+{
+    panelLinks().remove(linkedPanel_, this);
+    if (TBoardImage *board = BoardImage()) {
+        FinishDependents();
+        board->CircleChanged(this);
+    }
+}
 
 void TBoardHighlight::SetHighlightType(THighlightType value)
 {
@@ -102,6 +118,8 @@ void TBoardHighlight::SetHighlightType(THighlightType value)
     restStrength_ = row.rest;
     warmStrength_ = row.warm;
     hotStrength_ = row.hot;
+    if (TBoardImage *board = BoardImage())
+        board->CircleChanged(this);
     update();
 }
 
@@ -113,6 +131,8 @@ void TBoardHighlight::SetTitle(const QString &value)
     displayTitle_ = StripAmpersands(value);
     nameStem_ = MakeIdentifier(value);
     setAccessibleName(displayTitle_);
+    if (TBoardImage *board = BoardImage())
+        board->CircleChanged(this);
 }
 
 // A panel belongs to one highlight group: a circle of another group may not take it.
@@ -121,33 +141,81 @@ void TBoardHighlight::SetRadioPanel(TRadioPanel *value)
     if (radioPanel_ == value)
         return;
     if (!value) {
-        radioPanel_ = nullptr;
+        SetRadioPanelDirect(nullptr);
         return;
     }
     if (QWidget *parent = parentWidget()) {
-        for (QWidget *child : childControls(parent)) {
-            auto *other = qobject_cast<TBoardHighlight *>(child);
-            if (other && other != this && other->radioPanel_ == value &&
+        for (auto link = panelLinks().constFind(value); link != panelLinks().cend() && link.key() == value; ++link) {
+            const TBoardHighlight *other = *link;
+            if (other != this && other->parentWidget() == parent && other->radioPanel_ == value &&
                 (other->title_ != title_ || other->highlightType_ != highlightType_))
                 return;
         }
     }
-    radioPanel_ = value;
+    SetRadioPanelDirect(value);
 }
 
 void TBoardHighlight::SetRadioPanelDirect(TRadioPanel *value)
 {
-    if (radioPanel_ != value)
-        radioPanel_ = value;
+    if (radioPanel_ == value)
+        return;
+    panelLinks().remove(linkedPanel_, this);
+    radioPanel_ = value;
+    linkedPanel_ = value;
+    if (value)
+        panelLinks().insert(value, this);
 }
 
 const QImage &TBoardHighlight::ShownBitmap() const
 {
-    if (hovered_ && lit_)
-        return hotBitmap_;
-    if (hovered_ || lit_)
-        return warmBitmap_;
+    return BitmapFor(hovered_, lit_);
+}
+
+const QImage &TBoardHighlight::BitmapFor(bool hovered, bool lit) const
+{
+    if (hovered && lit)
+        return HotBitmap();
+    if (hovered || lit)
+        return WarmBitmap();
     return restBitmap_;
+}
+
+const QImage &TBoardHighlight::WarmBitmap() const
+{
+    if (warmBitmap_.isNull() && beneath_)
+        RenderLater(warmBitmap_, beneath_->warmStrength, false);
+    return warmBitmap_;
+}
+
+const QImage &TBoardHighlight::HotBitmap() const
+{
+    if (hotBitmap_.isNull() && beneath_)
+        RenderLater(hotBitmap_, beneath_->hotStrength, true);
+    return hotBitmap_;
+}
+
+void TBoardHighlight::RenderLater(QImage &bitmap, float strength, bool hot) const
+{
+    bitmap = Background(*beneath_);
+    RenderRing(bitmap, strength, beneath_->ringColor, hot);
+    if (!warmBitmap_.isNull() && !hotBitmap_.isNull())
+        const_cast<TBoardHighlight *>(this)->beneath_.reset();
+}
+
+void TBoardHighlight::FinishRings()
+{
+    if (!beneath_)
+        return;
+    WarmBitmap();
+    HotBitmap();
+}
+
+void TBoardHighlight::FinishDependents()
+{
+    const QList<QPointer<TBoardHighlight>> dependents = std::exchange(dependents_, {});
+    for (const QPointer<TBoardHighlight> &dependent : dependents)
+        if (dependent)
+            dependent->FinishRings();
 }
 
 TBoardImage *TBoardHighlight::BoardImage() const
@@ -167,6 +235,8 @@ QList<TBoardHighlight *> TBoardHighlight::Group() const
     QList<TBoardHighlight *> members;
     if (!ParentIsBoardImage())
         return members;
+    if (isExactly<TBoardHighlight>(this))
+        return BoardImage()->GroupMembers(title_, highlightType_);
     for (QWidget *child : childControls(parentWidget())) {
         auto *circle = qobject_cast<TBoardHighlight *>(child);
         if (circle == this || (circle && InGroupWith(circle)))
@@ -185,45 +255,83 @@ QSize RingDeviceSize(QSize size, qreal ratio)
 
 // What lies beneath the circle at its first paint: the board image's picture and the siblings painted
 // before it, so overlapping rings show through each other as they do on screen. In device pixels, at the
-// circle's device pixel ratio: the picture at twice the resolution where there is one.
-QImage TBoardHighlight::Background(qreal ratio) const
+// circle's device pixel ratio: the picture at twice the resolution where there is one. 'earlier', when given,
+// holds every sibling before it that may lie beneath it.
+TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const
 {
-    QImage background(RingDeviceSize(size(), ratio), QImage::Format_RGB32);
-    background.setDevicePixelRatio(ratio);
+    TBeneath beneath;
+    beneath.deviceSize = RingDeviceSize(size(), ratio);
+    beneath.ratio = ratio;
+    beneath.warmStrength = warmStrength_;
+    beneath.hotStrength = hotStrength_;
+    beneath.ringColor = ringColor_;
     QWidget *parent = parentWidget();
-    background.fill(parent ? parent->palette().color(QPalette::Window) : palette().color(QPalette::Window));
+    beneath.fill = parent ? parent->palette().color(QPalette::Window) : palette().color(QPalette::Window);
+    beneath.at = pos();
     if (!parent)
-        return background;
-    QPainter painter(&background);
-    painter.translate(-pos());
-    if (auto *board = qobject_cast<TBoardImage *>(parent))
-        if (TGraphic *graphic = board->Picture()->Graphic())
-            graphic->Draw(painter, board->PictureRect());
+        return beneath;
+    if (auto *board = qobject_cast<TBoardImage *>(parent); board && board->Picture()->Graphic()) {
+        beneath.board = board;
+        beneath.pictureRect = board->PictureRect();
+    }
+    const auto take = [&](TBoardHighlight *sibling) {
+        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry()))
+            beneath.layers.append({sibling, sibling->pos(), sibling->hovered_, sibling->lit_});
+    };
+    if (earlier) {
+        for (TBoardHighlight *sibling : *earlier)
+            take(sibling);
+        return beneath;
+    }
     for (QWidget *child : childControls(parent)) {
         if (child == this)
             break;
-        auto *sibling = qobject_cast<TBoardHighlight *>(child);
-        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry()))
-            painter.drawImage(sibling->pos(), sibling->ShownBitmap());
+        take(qobject_cast<TBoardHighlight *>(child));
     }
+    return beneath;
+}
+
+QImage TBoardHighlight::Background(const TBeneath &beneath) const
+{
+    QImage background(beneath.deviceSize, QImage::Format_RGB32);
+    background.setDevicePixelRatio(beneath.ratio);
+    background.fill(beneath.fill);
+    if (!beneath.board && beneath.layers.isEmpty())
+        return background;
+    QPainter painter(&background);
+    painter.translate(-beneath.at);
+    if (beneath.board)
+        if (TGraphic *graphic = beneath.board->Picture()->Graphic())
+            graphic->Draw(painter, beneath.pictureRect);
+    for (const TBeneath::Layer &layer : beneath.layers)
+        if (layer.circle)
+            painter.drawImage(layer.at, layer.circle->BitmapFor(layer.hovered, layer.lit));
     return background;
 }
 
-void TBoardHighlight::RenderBitmaps()
+// The rest ring at once. On a board image the warm and hot ones wait until they are first shown (a board of
+// thousands of circles shows few of them), over the same background: the circles beneath this one render theirs
+// first when their bitmaps are about to change or go.
+void TBoardHighlight::RenderBitmaps(const QList<TBoardHighlight *> *earlier)
 {
+    FinishDependents();
     ringRatio_ = devicePixelRatioF();
-    const QImage background = Background(ringRatio_);
-    restBitmap_ = background.copy();
+    beneath_ = Beneath(ringRatio_, earlier);
+    restBitmap_ = Background(*beneath_);
     RenderRing(restBitmap_, restStrength_, ringColor_, false);
-    hotBitmap_ = background.copy();
-    RenderRing(hotBitmap_, hotStrength_, ringColor_, true);
-    warmBitmap_ = background.copy();
-    RenderRing(warmBitmap_, warmStrength_, ringColor_, false);
+    warmBitmap_ = QImage();
+    hotBitmap_ = QImage();
+    if (!BoardImage()) {
+        FinishRings();
+        return;
+    }
+    for (const TBeneath::Layer &layer : std::as_const(beneath_->layers))
+        layer.circle->dependents_.append(this);
 }
 
-void TBoardHighlight::PrepareOnFirstPaint()
+void TBoardHighlight::PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier)
 {
-    RenderBitmaps();
+    RenderBitmaps(earlier);
     if (TBoardImage *board = BoardImage()) {
         boardMenu_ = board->Menu();
         RegisterInMenu();
@@ -236,8 +344,24 @@ void TBoardHighlight::PrepareOnce()
 {
     if (firstPaintDone_)
         return;
-    PrepareOnFirstPaint();
+    PrepareOnFirstPaint(nullptr);
     firstPaintDone_ = true;
+}
+
+void TBoardHighlight::PrepareOnce(const QList<TBoardHighlight *> &earlier)
+{
+    if (firstPaintDone_)
+        return;
+    PrepareOnFirstPaint(&earlier);
+    firstPaintDone_ = true;
+}
+
+bool TBoardHighlight::event(QEvent *event)
+{
+    if (event->type() == QEvent::ZOrderChange)
+        if (TBoardImage *board = BoardImage())
+            board->CircleRestacked(this);
+    return TControl::event(event);
 }
 
 void TBoardHighlight::paintEvent(QPaintEvent *)
@@ -348,18 +472,10 @@ void TBoardHighlight::SetLit(bool value, bool propagate)
     update();
     if (!propagate || !ParentIsBoardImage())
         return;
-    QWidget *parent = parentWidget();
-    int i = 0;
-    int n = int(childControls(parent).size());
-    while (i < n) {
-        auto *member = qobject_cast<TBoardHighlight *>(childControls(parent).value(i));
-        if (member && member != this && InGroupWith(member)) {
-            member->SetLit(value, false); // moves it to the end; the next child slides into index i
-            --n;
-        } else {
-            ++i;
-        }
-    }
+    // The others in their child order, each brought to the front in turn: they end on top in that order, after this.
+    for (TBoardHighlight *member : Group())
+        if (member != this)
+            member->SetLit(value, false);
 }
 
 void TBoardHighlight::ClearHover()
@@ -458,14 +574,10 @@ void TBoardHighlight::RegisterInMenu()
     if (!owner)
         owner = boardMenu_;
 
-    TMenuItem *typeMenu = nullptr;
-    for (int i = 0; i < items->Count() && !typeMenu; ++i)
-        if (items->Item(i)->Caption() == caption)
-            typeMenu = items->Item(i);
+    TMenuItem *typeMenu = items->Find(caption);
     if (typeMenu) {
-        for (int j = 0; j < typeMenu->Count(); ++j)
-            if (typeMenu->Item(j)->Caption() == title_)
-                return;
+        if (typeMenu->Find(title_))
+            return;
     } else {
         typeMenu = new TMenuItem(owner);
         typeMenu->setObjectName(Owner::UniqueName(owner, QString::fromLatin1(row.menuStem)));
@@ -495,15 +607,16 @@ TMenuItem *TBoardHighlight::TitleItem() const
 {
     if (!boardMenu_)
         return nullptr;
+    // Every top-level item of the type's caption, in order, as a menu bar may hold more than one.
     const QString caption = TypeMenuCaption(highlightType_);
     TMenuItem *items = boardMenu_->Items();
+    if (TMenuItem *typeMenu = items->Find(caption); typeMenu && typeMenu->Find(title_))
+        return typeMenu->Find(title_);
     for (int i = 0; i < items->Count(); ++i) {
         TMenuItem *typeMenu = items->Item(i);
-        if (typeMenu->Caption() != caption)
-            continue;
-        for (int j = 0; j < typeMenu->Count(); ++j)
-            if (typeMenu->Item(j)->Caption() == title_)
-                return typeMenu->Item(j);
+        if (typeMenu->Caption() == caption)
+            if (TMenuItem *item = typeMenu->Find(title_))
+                return item;
     }
     return nullptr;
 }

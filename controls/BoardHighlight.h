@@ -1,11 +1,13 @@
 #pragma once
 
-#include "platform/Control.h"
 #include "controls/RadioPanel.h"
 #include "controls/Ring.h"
+#include "platform/Control.h"
 
 #include <QImage>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/MainMenu.h"
 class TBoardImage;
@@ -93,13 +95,19 @@ public:
     // image runs it at its own first paint for every circle on it, so that one the window leaves out of view is
     // prepared all the same.
     void PrepareOnce();
+    // The same, told which circles before it in child order may lie beneath it (any other is passed over), as the
+    // board image knows at its first paint.
+    void PrepareOnce(const QList<TBoardHighlight *> &earlier);
     TPopupForm *Popup() const;
     TMainMenu *BoardMenu() const { return boardMenu_; }
     // In device pixels (RingDeviceSize), carrying the device pixel ratio they were made for, so that they paint at
     // the circle's logical size; each ring is worked out per device pixel from the picture at that resolution.
+    // The warm and hot rings are rendered when first asked for, from what lay beneath the circle at its first paint.
     const QImage &RestBitmap() const { return restBitmap_; }
-    const QImage &WarmBitmap() const { return warmBitmap_; }
-    const QImage &HotBitmap() const { return hotBitmap_; }
+    const QImage &WarmBitmap() const;
+    const QImage &HotBitmap() const;
+    // Renders the rings still to come now, before what they are made from changes or goes.
+    void FinishRings();
     // The bitmap the circle shows for its hovered and lit state.
     const QImage &ShownBitmap() const;
 
@@ -141,21 +149,51 @@ signals:
     void TourStep(TBoardHighlight::TTourStep step);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void RenderBitmaps();
-    void PrepareOnFirstPaint();
-    QImage Background(qreal ratio) const;
+    // What lay beneath the circle when its rest ring was rendered, kept to render the others alike later: the
+    // background's fill, the picture's place and the earlier circles' bitmaps that were drawn over it.
+    struct TBeneath
+    {
+        struct Layer
+        {
+            QPointer<TBoardHighlight> circle;
+            QPoint at;
+            bool hovered, lit;
+        };
+        QSize deviceSize;
+        qreal ratio = 1;
+        float warmStrength = 0, hotStrength = 0;
+        TColor ringColor;
+        QColor fill;
+        QPoint at;
+        QPointer<TBoardImage> board;
+        QRect pictureRect;
+        QList<Layer> layers;
+    };
+
+    void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
+    void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
+    TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
+    QImage Background(const TBeneath &beneath) const;
+    const QImage &BitmapFor(bool hovered, bool lit) const;
+    void RenderLater(QImage &bitmap, float strength, bool hot) const;
+    void FinishDependents();
     bool ParentIsBoardImage() const { return BoardImage(); }
     void ClosePopup();
     void StepTour(int direction);
 
     QImage restBitmap_;
-    QImage hotBitmap_;
-    QImage warmBitmap_;
+    mutable QImage hotBitmap_;
+    mutable QImage warmBitmap_;
+    // Until the warm and hot rings are rendered.
+    std::optional<TBeneath> beneath_;
+    // Circles whose rings still to come are made over this one's bitmaps.
+    mutable QList<QPointer<TBoardHighlight>> dependents_;
     // The device pixel ratio the bitmaps were made for.
     qreal ringRatio_ = 1;
     float restStrength_ = 0;
@@ -173,6 +211,8 @@ private:
     bool createPopup_ = true;
     bool pinned_ = false;
     QPointer<TRadioPanel> radioPanel_;
+    // The key of this circle's entry among the panels' links, which outlives the panel.
+    const TRadioPanel *linkedPanel_ = nullptr;
     bool lit_ = false;
     bool pressed_ = false;
     TNotifyEvent onClick_;

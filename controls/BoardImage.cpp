@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,6 +46,12 @@ TBoardImage::TBoardImage(QObject *owner) : TControl(nullptr), picture_(new TPict
     if (owner)
         Owner::SetOwner(this, owner);
     connect(picture_, &TPicture::Changed, this, [this] { HandlePictureChange(); });
+    // The rings still to be rendered lie over the picture as it was at their circle's first paint.
+    connect(picture_, &TPicture::Changing, this, [this] {
+        for (QObject *child : children())
+            if (auto *circle = qobject_cast<TBoardHighlight *>(child))
+                circle->FinishRings();
+    });
     QPalette background = palette();
     background.setColor(QPalette::Window, ToQColor(Colors::clBtnFace));
     setPalette(background);
@@ -162,11 +169,70 @@ void TBoardImage::paintEvent(QPaintEvent *)
 // A hidden circle, or one off the board, is left to its own first paint.
 void TBoardImage::prepareCircles()
 {
-    const QObjectList circles = children();
-    for (QObject *child : circles)
-        if (auto *circle = qobject_cast<TBoardHighlight *>(child);
-            circle && !circle->isHidden() && circle->geometry().intersects(rect()))
-            circle->PrepareOnce();
+    // The circles prepared so far by the cells of a coarse grid they cover, with their place in child order: each
+    // circle finds those that may lie beneath it without going through all that came before.
+    constexpr int cell = 64;
+    QHash<QPoint, QList<std::pair<qsizetype, TBoardHighlight *>>> cells;
+    const auto cellsOf = [](const QRect &box, auto &&visit) {
+        const auto down = [](int value) { return value >= 0 ? value / cell : -((-value + cell - 1) / cell); };
+        for (int y = down(box.top()); y <= down(box.bottom()); ++y)
+            for (int x = down(box.left()); x <= down(box.right()); ++x)
+                visit(QPoint(x, y));
+    };
+    const QObjectList children = this->children();
+    for (qsizetype index = 0; index < children.size(); ++index) {
+        auto *circle = qobject_cast<TBoardHighlight *>(children[index]);
+        if (!circle)
+            continue;
+        const QRect box = circle->geometry();
+        if (box.isEmpty())
+            continue;
+        if (!circle->FirstPaintDone() && !circle->isHidden() && box.intersects(rect())) {
+            QList<std::pair<qsizetype, TBoardHighlight *>> found;
+            cellsOf(box, [&](QPoint at) { found.append(cells.value(at)); });
+            std::sort(found.begin(), found.end());
+            found.erase(std::unique(found.begin(), found.end()), found.end());
+            QList<TBoardHighlight *> beneath;
+            for (const auto &[place, earlier] : std::as_const(found))
+                beneath.append(earlier);
+            circle->PrepareOnce(beneath);
+        }
+        if (circle->FirstPaintDone())
+            cellsOf(box, [&](QPoint at) { cells[at].append({index, circle}); });
+    }
+}
+
+QList<TBoardHighlight *> TBoardImage::GroupMembers(const QString &title, int type) const
+{
+    if (!groupsKnown_) {
+        groups_.clear();
+        for (QObject *child : children())
+            if (child->metaObject() == &TBoardHighlight::staticMetaObject) {
+                auto *circle = static_cast<TBoardHighlight *>(child);
+                groups_[{circle->Title(), int(circle->HighlightType())}].append(circle);
+            }
+        groupsKnown_ = true;
+    }
+    return groups_.value({title, type});
+}
+
+void TBoardImage::CircleChanged(const TBoardHighlight *)
+{
+    groupsKnown_ = false;
+    groups_.clear();
+}
+
+// Lighting a group brings its circles to the front one by one: each then comes last among its group too.
+void TBoardImage::CircleRestacked(TBoardHighlight *circle)
+{
+    if (!groupsKnown_ || circle->metaObject() != &TBoardHighlight::staticMetaObject)
+        return;
+    const auto found = groups_.find({circle->Title(), int(circle->HighlightType())});
+    const qsizetype at = found == groups_.end() ? -1 : found->indexOf(circle);
+    if (at >= 0 && children().constLast() == circle)
+        found->move(at, found->size() - 1);
+    else
+        CircleChanged(circle);
 }
 
 // Keeps the place the control was designed at, then centres it on its parent's outer size.
@@ -263,12 +329,15 @@ QList<TBoardHighlight *> TBoardImage::WalkStops() const
         std::tuple<int, int, int, int> order; // menu, item; then top, left for a group without an item
     };
     QList<Stop> stops;
+    // A circle of exactly the class joins the stop of its title and type; one of a derived class is a stop alone.
+    QSet<std::pair<QString, int>> groupsWithStops;
     for (TBoardHighlight *circle : Circles()) {
         if (circle->isHidden())
             continue;
-        if (std::any_of(stops.cbegin(), stops.cend(),
-                        [&](const Stop &stop) { return stop.circle->InGroupWith(circle); }))
+        const std::pair<QString, int> group{circle->Title(), int(circle->HighlightType())};
+        if (circle->metaObject() == &TBoardHighlight::staticMetaObject && groupsWithStops.contains(group))
             continue;
+        groupsWithStops.insert(group);
         Stop stop{circle, {INT_MAX, INT_MAX, circle->y(), circle->x()}};
         if (const TMenuItem *item = circle->TitleItem()) {
             const TMenuItem *menu = item->Parent();
@@ -390,6 +459,8 @@ bool TBoardImage::event(QEvent *event)
     if (event->type() == QEvent::ParentChange)
         watchParent();
     // A child is told apart only later: at its arrival it may still be under construction.
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+        CircleChanged(nullptr);
     if (event->type() == QEvent::ChildAdded)
         arrivals_.append(static_cast<QChildEvent *>(event)->child());
     else if (event->type() == QEvent::ChildRemoved)

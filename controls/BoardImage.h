@@ -4,7 +4,10 @@
 #include "platform/Control.h"
 #include "platform/MainMenu.h"
 
+#include <QHash>
 #include <QPointer>
+
+#include <utility>
 
 class TMenuItem;
 class TPicture;
@@ -91,6 +94,15 @@ public:
     // Shows in the popup of the item's group how far the tour has come, when the item is on the tour's menu.
     void MarkTourStop(const TMenuItem *item);
 
+    // The circles of exactly TBoardHighlight on the board with that title and type, in child order. Kept from call
+    // to call and brought up to date as circles come, go, change or come to the front, so that a group is found
+    // without going through every child.
+    QList<TBoardHighlight *> GroupMembers(const QString &title, int type) const;
+    // From a circle on the board: its title or type changed, or it is going.
+    void CircleChanged(const TBoardHighlight *circle);
+    // From a circle on the board that moved in the z-order.
+    void CircleRestacked(TBoardHighlight *circle);
+
 signals:
     // Right after WM_STARTTOUR has taken the first circle through its entry, click and leave.
     void TourStarted();
@@ -116,6 +128,9 @@ private:
 
     // The children in the order they came, first of the members: the picture arrives while the board is made.
     QList<QPointer<QObject>> arrivals_;
+    // Before the picture, which arrives as a child while the board is made.
+    mutable bool groupsKnown_ = false;
+    mutable QHash<std::pair<QString, int>, QList<TBoardHighlight *>> groups_;
     TPicture *picture_;
     QPointer<TBoardHighlight> first_;
     QPointer<TMainMenu> menu_;

@@ -22,8 +22,10 @@ TMenuItem::TMenuItem(QObject *owner) : QObject(owner), action_(new QAction(this)
 
 TMenuItem::~TMenuItem()
 {
-    if (parentItem_)
+    if (parentItem_) {
         parentItem_->items_.removeAll(this);
+        parentItem_->byCaption_.remove(Caption(), this);
+    }
     for (TMenuItem *item : std::as_const(items_))
         item->parentItem_ = nullptr;
     delete menu_;
@@ -36,6 +38,10 @@ QString TMenuItem::Caption() const
 
 void TMenuItem::SetCaption(const QString &value)
 {
+    if (parentItem_) {
+        parentItem_->byCaption_.remove(Caption(), this);
+        parentItem_->byCaption_.insert(value, this);
+    }
     action_->setText(value);
     if (menu_)
         menu_->setTitle(value);
@@ -118,6 +124,7 @@ void TMenuItem::Insert(int index, TMenuItem *item)
     }
     QAction *before = index < items_.size() ? items_.at(index)->action_ : nullptr;
     items_.insert(index, item);
+    byCaption_.insert(item->Caption(), item);
     item->parentItem_ = this;
     Container()->insertAction(before, item->action_);
 }
@@ -126,7 +133,17 @@ void TMenuItem::Remove(TMenuItem *item)
 {
     if (!items_.removeOne(item))
         return;
+    byCaption_.remove(item->Caption(), item);
     item->parentItem_ = nullptr;
     if (QWidget *container = Container())
         container->removeAction(item->action_);
+}
+
+TMenuItem *TMenuItem::Find(const QString &caption) const
+{
+    TMenuItem *first = nullptr;
+    for (auto found = byCaption_.constFind(caption); found != byCaption_.cend() && found.key() == caption; ++found)
+        if (!first || items_.indexOf(*found) < items_.indexOf(first))
+            first = *found;
+    return first;
 }

@@ -3,6 +3,7 @@
 #include "platform/Events.h"
 
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
 
@@ -44,6 +45,8 @@ public:
     void Add(TMenuItem *item) { Insert(Count(), item); }
     void Remove(TMenuItem *item);
     TMenuItem *Parent() const { return parentItem_; }
+    // The first sub-item with that caption, or null; found by the caption, however many sub-items there are.
+    TMenuItem *Find(const QString &caption) const;
 
     // Runs OnClick, as choosing the entry does, then emits Clicked.
     virtual void Click();
@@ -62,6 +65,7 @@ private:
     QMenu *menu_ = nullptr;
     QPointer<QWidget> container_;
     QList<TMenuItem *> items_;
+    QMultiHash<QString, TMenuItem *> byCaption_;
     TMenuItem *parentItem_ = nullptr;
     TNotifyEvent onClick_;
 };

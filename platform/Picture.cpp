@@ -123,6 +123,7 @@ TPicture::~TPicture() = default;
 
 void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
 {
+    emit Changing(this);
     graphic_ = std::move(graphic);
     emit Changed(this);
 }

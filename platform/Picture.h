@@ -39,6 +39,8 @@ public:
     static bool IsRegistered(const QString &extension);
 
 signals:
+    // Raised before every change of the graphic, while the one drawn so far is still there.
+    void Changing(TPicture *sender);
     // Raised after every change of the graphic, the board image's HandlePictureChange listens.
     void Changed(TPicture *sender);
 

@@ -359,6 +359,78 @@ private slots:
         QVERIFY(a1->Lit() && a2->Lit() && !b->Lit() && !c->Lit());
     }
 
+    // Overlapping circles of three groups: each lit group ends on top, the lit circle first and then the others in
+    // their former order, also once a title change has moved a circle into another group.
+    void lightingKeepsTheZOrderRuleAcrossGroups()
+    {
+        Board board;
+        auto *a1 = board.circle("A1", {0, 0, 60, 60}, "A");
+        auto *b1 = board.circle("B1", {20, 10, 60, 60}, "B");
+        auto *a2 = board.circle("A2", {40, 0, 60, 60}, "A");
+        auto *c1 = board.circle("C1", {30, 30, 60, 60}, "C", TBoardHighlight::htSettings);
+        auto *b2 = board.circle("B2", {50, 20, 60, 60}, "B");
+        auto *a3 = board.circle("A3", {10, 40, 60, 60}, "A");
+        board.show();
+        const auto order = [&] {
+            QList<QWidget *> widgets;
+            for (QObject *child : board.image->children())
+                if (child->isWidgetType())
+                    widgets << static_cast<QWidget *>(child);
+            return widgets;
+        };
+        a2->SetLit(true, true);
+        QCOMPARE(order(), (QList<QWidget *>{b1, c1, b2, a2, a1, a3}));
+        b2->SetLit(true, true);
+        QCOMPARE(order(), (QList<QWidget *>{c1, a2, a1, a3, b2, b1}));
+        c1->SetHighlightType(TBoardHighlight::htOptions);
+        c1->SetTitle(QStringLiteral("A"));
+        QCOMPARE(a1->Group(), (QList<TBoardHighlight *>{c1, a2, a1, a3}));
+        a1->SetLit(false, true);
+        QCOMPARE(order(), (QList<QWidget *>{b2, b1, a1, c1, a2, a3}));
+        QVERIFY(!a1->Lit() && !a2->Lit() && !a3->Lit() && !c1->Lit() && b1->Lit() && b2->Lit());
+        // The menus list the groups as they were at the first paint, in child order.
+        QCOMPARE(board.items("&Options"), QStringList({"A=A4", "B=B3"}));
+        QCOMPARE(board.items("&Settings"), QStringList({"C=C2"}));
+    }
+
+    // A hover lights its group when the popup becomes the active window: only that group's circles and the board
+    // beneath them are painted again, not the rest of the board.
+    void aLitChangeRepaintsOnlyItsGroup()
+    {
+        Board board;
+        auto *a1 = board.circle("A1", {0, 0, 40, 40}, "A");
+        auto *a2 = board.circle("A2", {100, 0, 40, 40}, "A");
+        auto *far = board.circle("Far", {300, 200, 40, 40}, "Far");
+        auto *over = board.circle("Over", {120, 20, 40, 40}, "Over"); // overlaps A2
+        board.show();
+        QTRY_VERIFY_WITH_TIMEOUT(board.form.isActiveWindow(), WaitBoundMs);
+        struct PaintLog : QObject
+        {
+            QMap<QObject *, int> counts;
+            QRegion boardRegion;
+            QObject *board = nullptr;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    ++counts[watched];
+                    if (watched == board)
+                        boardRegion += static_cast<QPaintEvent *>(event)->region();
+                }
+                return false;
+            }
+        } log;
+        log.board = board.image;
+        for (QWidget *widget : QList<QWidget *>{board.image, a1, a2, far, over})
+            widget->installEventFilter(&log);
+        enter(a1);
+        QTRY_VERIFY_WITH_TIMEOUT(a1->Popup() && a1->Popup()->isActiveWindow() && a2->Lit(), WaitBoundMs);
+        // One repaint takes in everything made dirty by the activation: once both members show it, it has run.
+        QTRY_VERIFY_WITH_TIMEOUT(log.counts.value(a1) > 0 && log.counts.value(a2) > 0, WaitBoundMs);
+        QCOMPARE(log.counts.value(far), 0);
+        const QRegion group = QRegion(a1->geometry()).united(a2->geometry()).united(over->geometry());
+        QVERIFY2(log.boardRegion.subtracted(group).isEmpty(), qPrintable(QDebug::toString(log.boardRegion)));
+    }
+
     void aPanelBelongsToOneGroup()
     {
         Board board;

@@ -6,6 +6,8 @@
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/SetupCtrls.h"
+#include "platform/Bitmap.h"
+#include "platform/Form.h"
 #include "platform/Picture.h"
 
 #include <QPainter>
@@ -104,6 +106,29 @@ QPoint firstDifference(const QImage &image, const QImage &expected)
     return {-1, -1};
 }
 
+// Each circle's three bitmaps against the plain form's over what lay beneath it at its first paint: 'beneath', the
+// board's picture, and the resting rings of the circles before it in 'circles' (the child order of that paint).
+// Empty when all are the same, else which bitmap differs where.
+QString firstRingDifference(const QList<TBoardHighlight *> &circles, QImage beneath)
+{
+    QPainter painter(&beneath);
+    for (TBoardHighlight *circle : circles) {
+        const QImage background = beneath.copy(circle->geometry());
+        for (const auto &[bitmap, strength, hot] : RingBitmapsOf(circle)) {
+            QImage expected = background.copy();
+            RenderRingReference(expected, strength, circle->RingColor(), hot);
+            if (const QPoint at = firstDifference(*bitmap, expected); at != QPoint(-1, -1))
+                return QStringLiteral("%1, strength %2: pixel %3,%4")
+                    .arg(circle->Title())
+                    .arg(double(strength))
+                    .arg(at.x())
+                    .arg(at.y());
+        }
+        painter.drawImage(circle->pos(), circle->RestBitmap());
+    }
+    return {};
+}
+
 } // namespace
 
 class TestRing : public QObject
@@ -188,21 +213,61 @@ private slots:
         board->grab();
         QImage beneath(board->size(), QImage::Format_RGB32);
         beneath.fill(board->palette().color(QPalette::Window));
-        QPainter painter(&beneath);
-        board->Picture()->Graphic()->Draw(painter, board->PictureRect());
-        int circles = 0;
-        for (TBoardHighlight *circle : CirclesOf(board)) {
-            QVERIFY(circle->FirstPaintDone());
-            const QImage background = beneath.copy(circle->geometry());
-            for (const auto &[bitmap, strength, hot] : RingBitmapsOf(circle)) {
-                QImage expected = background.copy();
-                RenderRingReference(expected, strength, circle->RingColor(), hot);
-                QCOMPARE(firstDifference(*bitmap, expected), QPoint(-1, -1));
-            }
-            painter.drawImage(circle->pos(), circle->RestBitmap());
-            ++circles;
+        {
+            QPainter painter(&beneath);
+            board->Picture()->Graphic()->Draw(painter, board->PictureRect());
         }
-        QVERIFY(circles > 0);
+        const QList<TBoardHighlight *> circles = CirclesOf(board);
+        QVERIFY(!circles.isEmpty());
+        QVERIFY(std::all_of(circles.cbegin(), circles.cend(), [](auto *c) { return c->FirstPaintDone(); }));
+        QCOMPARE(firstRingDifference(circles, beneath), QString());
+    }
+
+    // The warm and hot rings are rendered when first shown, by then over circles that glow warm or hot themselves
+    // and have come to the front: each is still the plain form's over what lay beneath it at the first paint, the
+    // picture and the resting rings of the circles before it, and so is a ring asked for once the picture is gone.
+    void laterRingsLieOverWhatWasBeneathAtTheFirstPaint()
+    {
+        TForm form;
+        auto *board = new TBoardImage(&form);
+        board->setParent(form.ClientWidget());
+        board->SetCenterOnForm(false);
+        board->SetBounds(0, 0, 300, 200);
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->SetSize(300, 200);
+        bitmap->Image() = noise(QSize(300, 200)).convertToFormat(QImage::Format_RGB32);
+        board->Picture()->SetGraphic(std::move(bitmap));
+        const auto add = [&](QRect box, const char *title, TBoardHighlight::THighlightType type) {
+            auto *circle = new TBoardHighlight(&form);
+            circle->setParent(board);
+            circle->SetBounds(box.x(), box.y(), box.width(), box.height());
+            circle->SetHighlightType(type);
+            circle->SetTitle(QString::fromLatin1(title));
+            return circle;
+        };
+        TBoardHighlight *one = add({10, 10, 80, 60}, "One", TBoardHighlight::htOptions);
+        TBoardHighlight *two = add({50, 30, 70, 70}, "Two", TBoardHighlight::htSettings);
+        add({60, 20, 65, 65}, "One", TBoardHighlight::htOptions);
+        add({100, 40, 90, 50}, "Three", TBoardHighlight::htCalibration);
+        add({20, 50, 120, 90}, "Four", TBoardHighlight::htSettings);
+        form.resize(400, 300);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QList<TBoardHighlight *> firstOrder = CirclesOf(board);
+        QTRY_VERIFY(std::all_of(firstOrder.cbegin(), firstOrder.cend(), [](auto *c) { return c->FirstPaintDone(); }));
+        QImage beneath(board->size(), QImage::Format_RGB32);
+        beneath.fill(board->palette().color(QPalette::Window));
+        {
+            QPainter painter(&beneath);
+            board->Picture()->Graphic()->Draw(painter, board->PictureRect());
+        }
+
+        one->SetLit(true, true);
+        SendMessage(two, CM_MOUSEENTER, 1, 0);
+        two->SetLit(true, false);
+        board->repaint();
+        board->Picture()->SetGraphic(nullptr);
+        QCOMPARE(firstRingDifference(firstOrder, beneath), QString());
     }
 
     // A window's surface can have an alpha channel (a Wayland one has): every pixel of every ring bitmap drawn
