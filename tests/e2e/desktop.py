@@ -24,6 +24,19 @@ import pytest
 from PIL import Image
 from Xlib import X, Xatom, Xutil, display as xdisplay, error as xerror, protocol
 
+# python-xlib keeps the table of event classes in one dict for every connection of the process and fills it in with
+# each server's extension event codes: once a second server numbers its extensions otherwise (XWayland beside Xvfb),
+# opening a connection fails. Each connection gets a table of its own.
+_open_connection = protocol.display.Display.__init__
+
+
+def _connection_with_own_event_classes(self, *args, **kwargs):
+    self.event_classes = protocol.event.event_class.copy()
+    _open_connection(self, *args, **kwargs)
+
+
+protocol.display.Display.__init__ = _connection_with_own_event_classes
+
 # Every wait ends as soon as its condition holds; the bound only stops a run that is broken, so it is set far
 # above what a machine with every core busy needs.
 TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "30"))
