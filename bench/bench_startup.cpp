@@ -1,223 +1,277 @@
-// Start-up to the first complete paint of the main window, against the least Qt Widgets program that shows the
-// same: the photograph centred in a maximised main window with a menu bar (File, Help) and one line of text, so
-// that it loads fonts too. Measured in one run as a ratio. Each start is a fresh process (this program started
-// again with --child), timed from before the spawn until the child reports its first complete paint at the
-// window's maximised size.
+// Start-up of the shipped program, from exec to the last pixel of the first complete paint of its maximised main
+// window (board, circles and menu bar), against the floor: floor_window, the least Qt Widgets program that shows
+// the same photograph maximised with a menu bar and one line of text, built with the same flags and nothing of ours
+// linked. Both are started alternately, each start a new process, and measured in one run as ratios:
+//  - time: on an X display the server's own notice (DAMAGE) tells when the window's whole area has been painted;
+//    offscreen, where no server tells, paint_probe is preloaded into both and reports the end of that paint;
+//  - peak memory (the process's peak resident set) at that paint and a second later, when the program is idle;
+//  - instructions from exec to that paint, counted by callgrind, the probe ending the process there.
 //
-//   bench_startup [runs]          (default 31 runs of each, alternating)
+//   bench_startup [runs [instruction runs]] [--profiles DIR]     (default 15 and 3; DIR keeps callgrind's files)
 //
 // Uses the offscreen platform unless QT_QPA_PLATFORM is set; scripts/bench also runs it on an Xvfb display with
 // a window manager (QT_QPA_PLATFORM=xcb).
 
-#include "controls/BoardImage.h"
-#include "app/MainForm.h"
-#include "controls/SetupCtrls.h"
+#include "XWatch.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFontMetrics>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
-// A child's clock from the top of main, and the times at which it finished each of its phases.
-QElapsedTimer sinceMain;
-std::vector<double> phases;
+constexpr qint64 Second = 1000000000;
+// Only a broken start takes this long, even on a machine with every core busy.
+constexpr qint64 Timeout = 60 * Second;
+// How long after its first paint a start is taken to be idle.
+constexpr qint64 Settle = Second;
 
-void endPhase()
+struct Program
 {
-    phases.push_back(sinceMain.nsecsElapsed() / 1e6);
-}
-
-// Reports when the watched widget is painted where it will stay, then quits. The moment is taken, and reported, as
-// the paint begins: reporting it later, from the event loop, would also count whatever the loop runs first (the
-// program's idle work, say), which comes after the first paint.
-class FirstPaintProbe : public QObject
-{
-public:
-    FirstPaintProbe(QWidget *watched, std::function<bool()> settled) : watched_(watched), settled_(std::move(settled))
-    {
-        watched_->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (object == watched_ && event->type() == QEvent::Paint && !done_ && settled_()) {
-            done_ = true;
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            phases.push_back(sinceMain.nsecsElapsed() / 1e6);
-            // Said at once, for the parent's clock too.
-            std::printf("painted %ld", usage.ru_maxrss);
-            for (double phase : phases)
-                std::printf(" %.2f", phase);
-            std::printf("\n");
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    QWidget *watched_;
-    std::function<bool()> settled_;
-    bool done_ = false;
+    const char *name;
+    const char *path;
 };
-
-// Whether a window has taken the size it is maximised to: the screen's available area, frame included.
-bool atMaximisedSize(const QWidget *window)
-{
-    return window->frameGeometry().size() == window->screen()->availableGeometry().size();
-}
-
-int runSettings(int argc, char **argv)
-{
-    RegisterSetupControls();
-    QApplication application(argc, argv);
-    endPhase();
-    // The first text measured loads the font database and the default font; doing it here, as the first label
-    // would a moment later, tells that cost apart from building the window.
-    (void)QFontMetrics(QApplication::font()).height();
-    endPhase();
-    std::unique_ptr<TMainForm> form = CreateMainForm();
-    endPhase();
-    form->Show();
-    TBoardImage *image = form->BoardImage1;
-    FirstPaintProbe probe(image, [&] {
-        const QSize outer = ParentOuterSize(image);
-        return atMaximisedSize(form.get()) &&
-               image->pos() == QPoint((outer.width() - image->width()) / 2, (outer.height() - image->height()) / 2);
-    });
-    return QApplication::exec();
-}
-
-int runBare(int argc, char **argv, const char *photograph)
-{
-    QApplication application(argc, argv);
-    endPhase();
-    (void)QFontMetrics(QApplication::font()).height();
-    endPhase();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Setup"));
-    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("&Exit"), &window, &QWidget::close);
-    window.menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&Technical Support"));
-    QWidget central;
-    central.setStyleSheet(QStringLiteral("background: white"));
-    QVBoxLayout layout(&central);
-    QLabel text(QStringLiteral("Move the pointer over a circle to learn about that part of the board."));
-    QLabel picture;
-    picture.setPixmap(QPixmap(QString::fromLocal8Bit(photograph)));
-    picture.setAlignment(Qt::AlignCenter);
-    layout.addWidget(&text);
-    layout.addWidget(&picture, 1);
-    window.setCentralWidget(&central);
-    endPhase();
-    window.showMaximized();
-    FirstPaintProbe probe(&picture, [&] { return atMaximisedSize(&window); });
-    return QApplication::exec();
-}
+const Program Programs[] = {{"Settings", SETTINGS_BIN}, {"least program", FLOOR_BIN}};
 
 struct Sample
 {
-    double milliseconds;
-    long peakKilobytes;
-    std::vector<double> phases; // as the child reported them, milliseconds from the top of its main
+    double milliseconds = 0;
+    double peakKilobytes = 0;
+    double settledKilobytes = 0; // 0 when not measured
 };
 
-bool spawn(const char *self, const QStringList &arguments, Sample &sample)
+// The environment of this process with the given variables added.
+std::vector<std::string> environment(const std::vector<std::string> &extra)
 {
-    QProcess child;
-    QElapsedTimer clock;
-    clock.start();
-    child.start(QString::fromLocal8Bit(self), arguments);
-    if (!child.waitForReadyRead(30000))
+    std::vector<std::string> variables(extra);
+    for (char **variable = environ; *variable; ++variable)
+        variables.emplace_back(*variable);
+    return variables;
+}
+
+pid_t spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &variables, int probeFd)
+{
+    std::vector<char *> argv, envp;
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string &variable : variables)
+        envp.push_back(const_cast<char *>(variable.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (probeFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, probeFd, 3);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+double peakResidentKilobytes(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble();
+    return 0;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// One start on an X display: timed until the server has the whole maximised window painted.
+bool startOnX(XWatch &watch, const Program &program, bool settle, Sample &sample)
+{
+    watch.Forget();
+    const qint64 started = NowNanoseconds();
+    const pid_t pid = spawn({program.path}, environment({}), -1);
+    if (pid < 0)
         return false;
-    QByteArray line = child.readLine();
-    while (!line.startsWith("painted") && child.waitForReadyRead(30000))
-        line = child.readLine();
-    sample.milliseconds = clock.nsecsElapsed() / 1e6;
-    const QList<QByteArray> fields = line.trimmed().split(' ');
-    sample.peakKilobytes = fields.value(1).toLong();
-    for (qsizetype field = 2; field < fields.size(); ++field)
-        sample.phases.push_back(fields[field].toDouble());
-    child.waitForFinished(30000);
-    return line.startsWith("painted");
+    const std::optional<XWatch::Painted> painted =
+        watch.WaitPainted([&](xcb_window_t window,
+                              QSize size) { return watch.PidOf(window) == pid && watch.FillsWorkArea(window, size); },
+                          started + Timeout);
+    if (painted) {
+        sample.milliseconds = (painted->nanoseconds - started) / 1e6;
+        sample.peakKilobytes = peakResidentKilobytes(pid);
+        if (settle) {
+            // The notices keep coming while the program settles; read them so that the server is not held up.
+            watch.WaitPainted({}, painted->nanoseconds + Settle);
+            sample.settledKilobytes = peakResidentKilobytes(pid);
+        }
+    }
+    stop(pid);
+    return painted.has_value();
+}
+
+// One start where no window system tells: the preloaded probe says when the paint has been done.
+bool startOffscreen(const Program &program, bool settle, Sample &sample)
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const qint64 started = NowNanoseconds();
+    const pid_t pid = spawn({program.path}, environment({"LD_PRELOAD=" PAINT_PROBE, "PAINT_PROBE_FD=3"}), report[1]);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return false;
+    }
+    char line[64] = {};
+    const ssize_t length = read(report[0], line, sizeof line - 1);
+    const qint64 ended = NowNanoseconds();
+    close(report[0]);
+    const bool painted = length > 0 && std::strncmp(line, "painted ", 8) == 0;
+    if (painted) {
+        sample.milliseconds = (ended - started) / 1e6;
+        sample.peakKilobytes = std::atof(line + 8);
+        if (settle) {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(Settle));
+            sample.settledKilobytes = peakResidentKilobytes(pid);
+        }
+    }
+    stop(pid);
+    return painted;
+}
+
+// Instructions from exec to the first complete paint, as callgrind counts them in the started process (on X, a
+// process that Qt forks is counted apart, in its own file). Keeps the profile as DIR/callgrind.<program>.<run>.out.
+double instructions(const Program &program, const QString &profiles, int run)
+{
+    const QString name =
+        QStringLiteral("%1/callgrind.%2.%3")
+            .arg(profiles, QString::fromLatin1(program.name).replace(QLatin1Char(' '), QLatin1Char('_')))
+            .arg(run);
+    const pid_t pid = spawn({"/usr/bin/valgrind", "--tool=callgrind", "--log-file=" + name.toStdString() + ".log",
+                             "--callgrind-out-file=" + name.toStdString() + ".out.%p", program.path},
+                            environment({"LD_PRELOAD=" PAINT_PROBE, "PAINT_PROBE_EXIT=1"}), -1);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    QFile::remove(name + QStringLiteral(".out"));
+    QFile::rename(QStringLiteral("%1.out.%2").arg(name).arg(pid), name + QStringLiteral(".out"));
+    QFile log(name + QStringLiteral(".log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray ours = QStringLiteral("==%1== Collected : ").arg(pid).toLatin1();
+    for (const QByteArray &line : log.readAll().split('\n'))
+        if (line.startsWith(ours))
+            return line.mid(ours.size()).trimmed().toDouble();
+    return 0;
 }
 
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-bool addPhases(const Sample &sample, std::vector<std::vector<double>> &phases)
+// The median of the ratios of the pairs, one start of each, and their lowest and highest: how far one run's
+// ratio can be from another's.
+QString ratios(const std::vector<double> &ours, const std::vector<double> &floor)
 {
-    if (sample.phases.size() + 1 != phases.size())
-        return false;
-    phases[0].push_back(sample.milliseconds - sample.phases.back());
-    for (size_t phase = 0; phase < sample.phases.size(); ++phase)
-        phases[phase + 1].push_back(sample.phases[phase] - (phase ? sample.phases[phase - 1] : 0.0));
-    return true;
+    std::vector<double> pairs;
+    for (size_t index = 0; index < ours.size() && index < floor.size(); ++index)
+        if (ours[index] > 0 && floor[index] > 0)
+            pairs.push_back(ours[index] / floor[index]);
+    std::sort(pairs.begin(), pairs.end());
+    if (pairs.empty())
+        return QStringLiteral("no ratio");
+    return QStringLiteral("ratio %1 (pairs %2 to %3)")
+        .arg(median(ours) / median(floor), 0, 'f', 3)
+        .arg(pairs.front(), 0, 'f', 2)
+        .arg(pairs.back(), 0, 'f', 2);
+}
+
+void print(const char *what, const char *unit, int precision, const std::vector<double> &ours,
+           const std::vector<double> &floor)
+{
+    std::printf("%s (median of %zu): Settings %.*f %s, least program %.*f %s, %s\n", what, ours.size(), precision,
+                median(ours), unit, precision, median(floor), unit, qPrintable(ratios(ours, floor)));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    sinceMain.start();
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
-        if (std::strcmp(argv[2], "settings") == 0)
-            return runSettings(1, argv);
-        return runBare(1, argv, argc >= 4 ? argv[3] : SOURCE_DIR "/resources/board.jpg");
+    std::vector<int> counts;
+    QString profiles = QStringLiteral("/tmp");
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--profiles") == 0 && index + 1 < argc)
+            profiles = QString::fromLocal8Bit(argv[++index]);
+        else
+            counts.push_back(std::max(1, std::atoi(argv[index])));
     }
+    const int runs = counts.size() > 0 ? counts[0] : 15;
+    const int instructionRuns = counts.size() > 1 ? counts[1] : 3;
+    // Idle memory needs a second a start: a few starts tell it.
+    const int settledRuns = std::min(runs, 5);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 31;
-    QCoreApplication application(argc, argv);
-    std::vector<double> settingsTimes, bareTimes, settingsMemory, bareMemory;
-    // Per phase of a start, the time it took: the process and its libraries before main, then each phase the
-    // child reported (QApplication, the font database and first font, the window built, shown to first paint).
-    std::vector<std::vector<double>> settingsPhases(5), barePhases(5);
-    for (int run = 0; run < runs; ++run) {
-        Sample settings{}, bare{};
-        if (!spawn(argv[0], {"--child", "settings"}, settings) || !spawn(argv[0], {"--child", "bare"}, bare)) {
-            std::fprintf(stderr, "a child did not report its first paint\n");
+    const bool onX = qgetenv("QT_QPA_PLATFORM") == "xcb";
+    std::optional<XWatch> watch;
+    if (onX) {
+        watch.emplace();
+        if (!watch->ok()) {
+            std::fprintf(stderr, "no X display with the DAMAGE extension\n");
             return 1;
         }
-        if (!addPhases(settings, settingsPhases) || !addPhases(bare, barePhases)) {
-            std::fprintf(stderr, "a child did not report its start-up phases\n");
-            return 1;
-        }
-        settingsTimes.push_back(settings.milliseconds);
-        bareTimes.push_back(bare.milliseconds);
-        settingsMemory.push_back(double(settings.peakKilobytes));
-        bareMemory.push_back(double(bare.peakKilobytes));
     }
-    const double ours = median(settingsTimes), floor = median(bareTimes);
-    std::printf(
-        "start-up to first complete paint (median of %d): Settings %.1f ms, bare Qt window %.1f ms, ratio %.2f\n", runs,
-        ours, floor, ours / floor);
-    std::printf("peak memory at first paint: Settings %.0f KiB, bare Qt window %.0f KiB, ratio %.2f\n",
-                median(settingsMemory), median(bareMemory), median(settingsMemory) / median(bareMemory));
-    const char *names[] = {"process and libraries", "QApplication", "font database and first font",
-                           "window built", "shown to first paint"};
-    for (size_t phase = 0; phase < settingsPhases.size(); ++phase)
-        std::printf("phase %s (median): Settings %.1f ms, bare Qt window %.1f ms\n", names[phase],
-                    median(settingsPhases[phase]), median(barePhases[phase]));
+
+    std::vector<double> times[2], peaks[2], settled[2], counted[2];
+    for (int run = 0; run < runs; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            Sample sample;
+            const bool settle = run < settledRuns;
+            if (!(onX ? startOnX(*watch, Programs[side], settle, sample)
+                      : startOffscreen(Programs[side], settle, sample))) {
+                std::fprintf(stderr, "%s did not report its first complete paint\n", Programs[side].name);
+                return 1;
+            }
+            times[side].push_back(sample.milliseconds);
+            peaks[side].push_back(sample.peakKilobytes);
+            if (settle)
+                settled[side].push_back(sample.settledKilobytes);
+        }
+    }
+    for (int run = 0; run < instructionRuns; ++run) {
+        for (int side = 0; side < 2; ++side) {
+            const double count = instructions(Programs[side], profiles, run);
+            if (count <= 0) {
+                std::fprintf(stderr, "callgrind counted no instructions for %s (see %s)\n", Programs[side].name,
+                             qPrintable(profiles));
+                return 1;
+            }
+            counted[side].push_back(count / 1e6);
+        }
+    }
+    print("start-up to first complete paint", "ms", 1, times[0], times[1]);
+    print("instructions to first complete paint", "M", 1, counted[0], counted[1]);
+    print("peak memory at first paint", "KiB", 0, peaks[0], peaks[1]);
+    print("peak memory a second after first paint", "KiB", 0, settled[0], settled[1]);
     return 0;
 }
