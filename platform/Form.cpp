@@ -297,6 +297,10 @@ void TForm::Show()
 {
     switch (windowState_) {
     case Vcl::wsMaximized:
+        // Without a window manager nobody maximises it: it is mapped at the size maximised gives, rather than grown
+        // after, when its controls would move under a pointer resting where they were.
+        if (!WindowFrame::WindowManagerRunning() && screen())
+            setGeometry(screen()->availableGeometry());
         showMaximized();
         fillScreenWithoutWindowManager();
         break;
