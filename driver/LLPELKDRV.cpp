@@ -56,24 +56,14 @@ TEntryPoint RelOutPortL = nullptr;
 TEntryPoint RelInPortDWord = nullptr;
 TEntryPoint RelOutPortDWord = nullptr;
 
-namespace {
-
-bool driverBound = false;
-// GetNumCards gave no answer in time once: it is not asked again.
-bool driverSilent = false;
-
-// A reason as the line says it: at most this many bytes (and the rest of a character cut there), then "...",
-// with control bytes as \xNN, so that the line stays one short line whatever a driver's own message holds. (The
-// binding may use nothing of ours, so not the platform's Echo, whose style this follows.)
-constexpr std::size_t ReasonLength = 500;
-
-std::string OneLine(std::string_view reason)
+std::string ReasonLine(std::string_view reason)
 {
     std::string line;
     for (const char c : reason) {
         const auto byte = static_cast<unsigned char>(c);
-        // Cut only between characters: a continuation byte ends the character begun.
-        if (line.size() >= ReasonLength && (byte & 0xC0) != 0x80)
+        // Cut only between characters: a continuation byte ends the character begun, up to the three a character
+        // may have (a message that is no UTF-8 may hold any number of them).
+        if (line.size() >= ReasonLength && ((byte & 0xC0) != 0x80 || line.size() >= ReasonLength + 3 + 3))
             return line + "...";
         if (byte < 0x20 || byte == 0x7F) {
             char escaped[5];
@@ -86,11 +76,17 @@ std::string OneLine(std::string_view reason)
     return line;
 }
 
+namespace {
+
+bool driverBound = false;
+// GetNumCards gave no answer in time once: it is not asked again.
+bool driverSilent = false;
+
 // The windows may try the binding again and again; each reason is said once.
 void Report(std::string_view reason)
 {
     static std::string reported;
-    const std::string line = OneLine(reason);
+    const std::string line = ReasonLine(reason);
     if (line == reported)
         return;
     reported = line;

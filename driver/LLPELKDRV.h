@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ constexpr int MaxCards = 256;
 // How long the card count may take. A sound driver reads its cards from the kernel in a moment, even on a
 // loaded machine or under valgrind; waiting longer than this at start-up would look like a hang.
 constexpr std::chrono::milliseconds AnswerBound(2000);
+
+// A reason as the one line on the standard error stream says it: at most ReasonLength bytes (and the rest of a
+// character cut there), then "...", with control bytes as \xNN, so that the line stays one short line whatever a
+// driver's own message holds. (The binding may use nothing of ours, so not the platform's Echo, whose style this
+// follows.)
+constexpr std::size_t ReasonLength = 500;
+std::string ReasonLine(std::string_view reason);
 
 // The card count is the only entry point the program calls.
 using TGetNumCards = std::int32_t (*)();

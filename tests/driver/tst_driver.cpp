@@ -135,6 +135,8 @@ private slots:
     void completeBindingIsFinal();
     void incompleteBindingResolvesAgain();
     void countsNoMoreCardsThanAMachineHolds();
+    void aReasonStaysOneShortLine_data();
+    void aReasonStaysOneShortLine();
     // Releases the library, so it runs last.
     void loadsOncePerBindingAttempt();
 };
@@ -279,6 +281,28 @@ void TestDriver::loadsOncePerBindingAttempt()
     LLPELKDRV::BindDriver();
     QCOMPARE(ReleaseAllLoads(), 3);
     LLPELKDRV::BindDriver();
+}
+
+// Whatever a driver's message holds, the line says it in at most ReasonLength bytes and a few more, on one line.
+void TestDriver::aReasonStaysOneShortLine_data()
+{
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QByteArray>("line");
+    const QByteArray bound(int(LLPELKDRV::ReasonLength), 'a');
+    QTest::newRow("short") << QByteArray("no device") << QByteArray("no device");
+    QTest::newRow("control bytes") << QByteArray("one\ntwo\x7f") << QByteArray("one\\x0Atwo\\x7F");
+    QTest::newRow("long") << bound + "bcd" << bound + "...";
+    QTest::newRow("a character at the bound stays whole")
+        << bound.left(499) + "\xc3\xa4z" << bound.left(499) + "\xc3\xa4...";
+    QTest::newRow("no UTF-8: endless continuation bytes")
+        << bound + QByteArray(100000, '\x80') << bound + QByteArray(6, '\x80') + "...";
+}
+
+void TestDriver::aReasonStaysOneShortLine()
+{
+    QFETCH(QByteArray, reason);
+    QFETCH(QByteArray, line);
+    QCOMPARE(QByteArray::fromStdString(LLPELKDRV::ReasonLine(reason.toStdString())), line);
 }
 
 QTEST_GUILESS_MAIN(TestDriver)
