@@ -197,14 +197,17 @@ QImage TBoardHighlight::Background(qreal ratio) const
     QPainter painter(&background);
     painter.translate(-pos());
     if (auto *board = qobject_cast<TBoardImage *>(parent))
-        if (TGraphic *graphic = board->Picture()->Graphic())
-            graphic->Draw(painter, board->PictureRect());
+        board->DrawPicture(painter, geometry());
     for (QWidget *child : childControls(parent)) {
         if (child == this)
             break;
         auto *sibling = qobject_cast<TBoardHighlight *>(child);
-        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry()))
+        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry())) {
+            // One out of view has not painted since the zoom changed; its rings beneath this one's are made first.
+            if (sibling->RingsStale())
+                sibling->RenderBitmaps();
             painter.drawImage(sibling->pos(), sibling->ShownBitmap());
+        }
     }
     return background;
 }
@@ -212,6 +215,7 @@ QImage TBoardHighlight::Background(qreal ratio) const
 void TBoardHighlight::RenderBitmaps()
 {
     ringRatio_ = devicePixelRatioF();
+    ringZoom_ = boardZoom();
     const QImage background = Background(ringRatio_);
     restBitmap_ = background.copy();
     RenderRing(restBitmap_, restStrength_, ringColor_, false);
@@ -244,12 +248,58 @@ void TBoardHighlight::paintEvent(QPaintEvent *)
 {
     if (!firstPaintDone_) {
         PrepareOnce();
-    } else if (devicePixelRatioF() != ringRatio_) {
-        // The window went to a screen of another density: the rings are worked out again for its pixels.
+    } else if (RingsStale()) {
+        // The window went to a screen of another density, or the board was zoomed: the rings are worked out again
+        // for the pixels the circle covers now.
         RenderBitmaps();
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), ShownBitmap());
+}
+
+// A change of size alone leaves the rings as they were made; a zoom is a new look at the same board.
+bool TBoardHighlight::RingsStale() const
+{
+    return devicePixelRatioF() != ringRatio_ || boardZoom() != ringZoom_;
+}
+
+qreal TBoardHighlight::boardZoom() const
+{
+    const TBoardImage *board = BoardImage();
+    return board ? board->Zoom() : 1;
+}
+
+QRect TBoardHighlight::Bounds() const
+{
+    return designed_.value_or(geometry());
+}
+
+void TBoardHighlight::SetBounds(int left, int top, int width, int height)
+{
+    const TBoardImage *board = BoardImage();
+    if (!designed_ && (!board || board->Zoom() == 1)) {
+        TControl::SetBounds(left, top, width, height);
+        return;
+    }
+    designed_ = QRect(left, top, qMax(0, width), qMax(0, height));
+    const QRect zoomed = board ? board->Zoomed(*designed_) : *designed_;
+    TControl::SetBounds(zoomed.x(), zoomed.y(), zoomed.width(), zoomed.height());
+}
+
+void TBoardHighlight::FollowZoom()
+{
+    const TBoardImage *board = BoardImage();
+    const qreal zoom = boardZoom();
+    if (!designed_ && zoom == 1)
+        return;
+    const QRect design = designed_.value_or(geometry());
+    // Back at the natural size, the widget's geometry is the design again.
+    if (zoom == 1)
+        designed_.reset();
+    else
+        designed_ = design;
+    const QRect zoomed = board ? board->Zoomed(design) : design;
+    TControl::SetBounds(zoomed.x(), zoomed.y(), zoomed.width(), zoomed.height());
 }
 
 void TBoardHighlight::mousePressEvent(QMouseEvent *event)
@@ -525,6 +575,9 @@ void TBoardHighlight::MenuItemClick(QObject *sender)
                     member->MenuItemClick(sender);
         return;
     }
+    // On a zoomed board the part comes into view first: its popup is placed from where the board is.
+    if (TBoardImage *board = BoardImage())
+        board->ShowInView(geometry());
     SendMessage(this, CM_MOUSEENTER, 0, 0);
     PinGroup();
     SendMessage(this, CM_MOUSELEAVE, 0, 0);

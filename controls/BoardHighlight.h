@@ -1,11 +1,13 @@
 #pragma once
 
-#include "platform/Control.h"
 #include "controls/RadioPanel.h"
 #include "controls/Ring.h"
+#include "platform/Control.h"
 
 #include <QImage>
 #include <QPointer>
+
+#include <optional>
 
 #include "platform/MainMenu.h"
 class TBoardImage;
@@ -134,6 +136,13 @@ public:
 
     void Dispatch(TMessage &message) override;
 
+    // On a zoomed board the widget shows the designed rectangle times the zoom; Left, Top, Width and Height stay the
+    // designed ones, and a change of them is a change of the design.
+    QRect Bounds() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    // Takes the place and size its board's zoom gives its designed rectangle; the rings follow at the next paint.
+    void FollowZoom();
+
 signals:
     // Right after OnClick has run (also when its error went to the exception report), before the popup is kept.
     void Clicked();
@@ -147,6 +156,9 @@ protected:
 
 private:
     void RenderBitmaps();
+    // Whether the ring bitmaps were made for another size or density than the circle has now.
+    bool RingsStale() const;
+    qreal boardZoom() const;
     void PrepareOnFirstPaint();
     QImage Background(qreal ratio) const;
     bool ParentIsBoardImage() const { return BoardImage(); }
@@ -158,6 +170,10 @@ private:
     QImage warmBitmap_;
     // The device pixel ratio the bitmaps were made for.
     qreal ringRatio_ = 1;
+    // The board's zoom they were made at.
+    qreal ringZoom_ = 1;
+    // The designed rectangle while the board is zoomed; at its natural size the widget's geometry is the design.
+    std::optional<QRect> designed_;
     float restStrength_ = 0;
     float hotStrength_ = 0;
     float warmStrength_ = 0;
