@@ -158,6 +158,7 @@ void TBoardImage::paintEvent(QPaintEvent *event)
     paintArea_ = event->rect();
     Paint();
     paintArea_.reset();
+    dropHiddenTiles();
     if (!circlesPrepared_) {
         circlesPrepared_ = true;
         prepareCircles();
@@ -208,10 +209,37 @@ QPoint TBoardImage::basePlace() const
     return QPoint((outer.width() - width()) / 2, (outer.height() - height()) / 2);
 }
 
+// The parent less the bars aligned to its edges (the header label across the top): a board beneath one would never
+// show what lies under it.
 QRect TBoardImage::shownArea() const
 {
     const QWidget *parent = parentWidget();
-    return parent ? parent->rect() : QRect(pos(), size());
+    if (!parent)
+        return QRect(pos(), size());
+    QRect shown = parent->rect();
+    for (const QObject *child : parent->children()) {
+        const auto *bar = qobject_cast<const TControl *>(child);
+        if (!bar || bar == this || bar->isHidden())
+            continue;
+        const QRect at = bar->geometry();
+        switch (bar->Align()) {
+        case Vcl::alTop:
+            shown.setTop(std::max(shown.top(), at.bottom() + 1));
+            break;
+        case Vcl::alBottom:
+            shown.setBottom(std::min(shown.bottom(), at.top() - 1));
+            break;
+        case Vcl::alLeft:
+            shown.setLeft(std::max(shown.left(), at.right() + 1));
+            break;
+        case Vcl::alRight:
+            shown.setRight(std::min(shown.right(), at.left() - 1));
+            break;
+        default:
+            break;
+        }
+    }
+    return shown;
 }
 
 // On each axis the board may go from where its far edge shows to where its near edge shows; a board that shows whole
@@ -306,12 +334,18 @@ qreal TBoardImage::FitZoom() const
     const QSize picture(picture_->Width(), picture_->Height());
     if (picture.isEmpty())
         return zoom_;
-    // Centred on the outer size, the board shows whole while it is no larger than the part of the parent that lies
-    // as far from the outer centre as the parent's edges do: twice the parent less the outer size.
-    const QSize shown = shownArea().size();
-    const QSize outer = centred() ? ParentOuterSize(this) : shown;
-    const QSize room(std::min(shown.width(), 2 * shown.width() - outer.width()),
-                     std::min(shown.height(), 2 * shown.height() - outer.height()));
+    // Centred on the outer size, the board shows whole while neither half of it passes the edges of what the
+    // parent shows: at most twice the distance from the outer centre to the nearer edge.
+    const QRect shown = shownArea();
+    QSize room = shown.size();
+    if (centred()) {
+        const QSize outer = ParentOuterSize(this);
+        const auto across = [](int outer, int start, int length) {
+            return std::min(outer - 2 * start, 2 * (start + length) - outer);
+        };
+        room =
+            QSize(across(outer.width(), shown.x(), shown.width()), across(outer.height(), shown.y(), shown.height()));
+    }
     qreal zoom = std::min(qreal(room.width()) / picture.width(), qreal(room.height()) / picture.height());
     // In thousandths, down to one whose rounded size fits.
     zoom = std::floor(zoom * 1000) / 1000;
@@ -558,6 +592,27 @@ void TBoardImage::DrawPicture(QPainter &painter, const QRect &area) const
             }
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+// Only the tiles of the part of the board its parent shows are kept: a pan renders those it brings into view.
+void TBoardImage::dropHiddenTiles()
+{
+    if (zoomedPicture_.tiles.isEmpty())
+        return;
+    const QRect target = PictureRect();
+    const QRect shown = shownArea().translated(-pos()).intersected(target).translated(-target.topLeft());
+    const QRect device =
+        QRectF(QPointF(shown.topLeft()) * zoomedPicture_.ratio, QSizeF(shown.size()) * zoomedPicture_.ratio)
+            .toAlignedRect();
+    for (auto tile = zoomedPicture_.tiles.begin(); tile != zoomedPicture_.tiles.end();) {
+        const QPoint corner(int(tile.key() & 0xFFFFFFFFu), int(tile.key() >> 32));
+        if (QRect(corner, QSize(PictureTile, PictureTile)).intersects(device)) {
+            ++tile;
+            continue;
+        }
+        zoomedPicture_.used.removeOne(tile.key());
+        tile = zoomedPicture_.tiles.erase(tile);
+    }
 }
 
 const QImage &TBoardImage::pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size,

@@ -173,6 +173,7 @@ private:
     // Where the board is without a pan: centred on the parent's outer size, or where it was designed.
     QPoint basePlace() const;
     QSize zoomedPictureSize() const;
+    void dropHiddenTiles();
     const QImage &pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size, qreal ratio) const;
     // Device pixels a side of a tile of the zoomed picture, and how many tiles are kept: what a large screen shows.
     static constexpr int PictureTile = 256;

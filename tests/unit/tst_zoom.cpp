@@ -11,6 +11,7 @@
 #include "controls/SetupCtrls.h"
 #include "platform/Application.h"
 #include "platform/JPEGImage.h"
+#include "platform/Label.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
 
@@ -321,6 +322,22 @@ private slots:
         // Back at the natural size the board is centred again, as it was.
         hub.key(Qt::Key_0);
         QCOMPARE(board->pos(), natural);
+
+        // A bar across the top of the window (the header) covers none of the board it can pan to, nor of one fitted.
+        auto *bar = new TLabel(hub.form.get());
+        bar->setParent(board->parentWidget());
+        bar->SetAlign(Vcl::alTop);
+        bar->SetHeight(30);
+        bar->show();
+        hub.key(Qt::Key_Plus);
+        hub.key(Qt::Key_Plus);
+        hub.key(Qt::Key_Plus);
+        hub.key(Qt::Key_Plus);
+        for (int turn = 0; turn < 100; ++turn)
+            hub.wheel(QPoint(300, 20), QPoint(0, 120));
+        QCOMPARE(board->y(), 30);
+        hub.key(Qt::Key_9);
+        QVERIFY2(board->y() >= 30 && hub.shown().contains(board->geometry()), "the fitted board is under the bar");
     }
 
     // The pointer finds the zoomed circles, through the window as the window system delivers it: a hover opens the
