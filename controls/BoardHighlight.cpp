@@ -213,8 +213,9 @@ void TBoardHighlight::FinishRings()
 void TBoardHighlight::FinishDependents()
 {
     const QList<QPointer<TBoardHighlight>> dependents = std::exchange(dependents_, {});
+    // One whose rings are stale is made anew over the new bitmaps before it is shown or lies beneath another.
     for (const QPointer<TBoardHighlight> &dependent : dependents)
-        if (dependent)
+        if (dependent && !dependent->RingsStale())
             dependent->FinishRings();
 }
 
@@ -272,11 +273,15 @@ TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoa
         return beneath;
     if (auto *board = qobject_cast<TBoardImage *>(parent); board && board->Picture()->Graphic()) {
         beneath.board = board;
-        beneath.pictureRect = board->PictureRect();
+        beneath.area = geometry();
     }
     const auto take = [&](TBoardHighlight *sibling) {
-        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry()))
+        if (sibling && sibling->firstPaintDone_ && sibling->isVisible() && sibling->geometry().intersects(geometry())) {
+            // One out of view has not painted since the zoom changed; its rings beneath this one's are made first.
+            if (sibling->RingsStale())
+                sibling->RenderBitmaps();
             beneath.layers.append({sibling, sibling->pos(), sibling->hovered_, sibling->lit_});
+        }
     };
     if (earlier) {
         for (TBoardHighlight *sibling : *earlier)
@@ -301,8 +306,7 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
     QPainter painter(&background);
     painter.translate(-beneath.at);
     if (beneath.board)
-        if (TGraphic *graphic = beneath.board->Picture()->Graphic())
-            graphic->Draw(painter, beneath.pictureRect);
+        beneath.board->DrawPicture(painter, beneath.area);
     for (const TBeneath::Layer &layer : beneath.layers)
         if (layer.circle)
             painter.drawImage(layer.at, layer.circle->BitmapFor(layer.hovered, layer.lit));
@@ -316,6 +320,7 @@ void TBoardHighlight::RenderBitmaps(const QList<TBoardHighlight *> *earlier)
 {
     FinishDependents();
     ringRatio_ = devicePixelRatioF();
+    ringZoom_ = boardZoom();
     beneath_ = Beneath(ringRatio_, earlier);
     restBitmap_ = Background(*beneath_);
     RenderRing(restBitmap_, restStrength_, ringColor_, false);
@@ -368,12 +373,58 @@ void TBoardHighlight::paintEvent(QPaintEvent *)
 {
     if (!firstPaintDone_) {
         PrepareOnce();
-    } else if (devicePixelRatioF() != ringRatio_) {
-        // The window went to a screen of another density: the rings are worked out again for its pixels.
+    } else if (RingsStale()) {
+        // The window went to a screen of another density, or the board was zoomed: the rings are worked out again
+        // for the pixels the circle covers now.
         RenderBitmaps();
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), ShownBitmap());
+}
+
+// A change of size alone leaves the rings as they were made; a zoom is a new look at the same board.
+bool TBoardHighlight::RingsStale() const
+{
+    return devicePixelRatioF() != ringRatio_ || boardZoom() != ringZoom_;
+}
+
+qreal TBoardHighlight::boardZoom() const
+{
+    const TBoardImage *board = BoardImage();
+    return board ? board->Zoom() : 1;
+}
+
+QRect TBoardHighlight::Bounds() const
+{
+    return designed_.value_or(geometry());
+}
+
+void TBoardHighlight::SetBounds(int left, int top, int width, int height)
+{
+    const TBoardImage *board = BoardImage();
+    if (!designed_ && (!board || board->Zoom() == 1)) {
+        TControl::SetBounds(left, top, width, height);
+        return;
+    }
+    designed_ = QRect(left, top, qMax(0, width), qMax(0, height));
+    const QRect zoomed = board ? board->Zoomed(*designed_) : *designed_;
+    TControl::SetBounds(zoomed.x(), zoomed.y(), zoomed.width(), zoomed.height());
+}
+
+void TBoardHighlight::FollowZoom()
+{
+    const TBoardImage *board = BoardImage();
+    const qreal zoom = boardZoom();
+    if (!designed_ && zoom == 1)
+        return;
+    const QRect design = designed_.value_or(geometry());
+    // Back at the natural size, the widget's geometry is the design again.
+    if (zoom == 1)
+        designed_.reset();
+    else
+        designed_ = design;
+    const QRect zoomed = board ? board->Zoomed(design) : design;
+    TControl::SetBounds(zoomed.x(), zoomed.y(), zoomed.width(), zoomed.height());
 }
 
 void TBoardHighlight::mousePressEvent(QMouseEvent *event)
@@ -638,6 +689,9 @@ void TBoardHighlight::MenuItemClick(QObject *sender)
                     member->MenuItemClick(sender);
         return;
     }
+    // On a zoomed board the part comes into view first: its popup is placed from where the board is.
+    if (TBoardImage *board = BoardImage())
+        board->ShowInView(geometry());
     SendMessage(this, CM_MOUSEENTER, 0, 0);
     PinGroup();
     SendMessage(this, CM_MOUSELEAVE, 0, 0);

@@ -142,6 +142,13 @@ public:
 
     void Dispatch(TMessage &message) override;
 
+    // On a zoomed board the widget shows the designed rectangle times the zoom; Left, Top, Width and Height stay the
+    // designed ones, and a change of them is a change of the design.
+    QRect Bounds() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    // Takes the place and size its board's zoom gives its designed rectangle; the rings follow at the next paint.
+    void FollowZoom();
+
 signals:
     // Right after OnClick has run (also when its error went to the exception report), before the popup is kept.
     void Clicked();
@@ -172,11 +179,15 @@ private:
         QColor fill;
         QPoint at;
         QPointer<TBoardImage> board;
-        QRect pictureRect;
+        // The circle's rectangle on the board, where the picture beneath it is drawn from at the board's zoom.
+        QRect area;
         QList<Layer> layers;
     };
 
     void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
+    // Whether the ring bitmaps were made for another size or density than the circle has now.
+    bool RingsStale() const;
+    qreal boardZoom() const;
     void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
     TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
     QImage Background(const TBeneath &beneath) const;
@@ -196,6 +207,10 @@ private:
     mutable QList<QPointer<TBoardHighlight>> dependents_;
     // The device pixel ratio the bitmaps were made for.
     qreal ringRatio_ = 1;
+    // The board's zoom they were made at.
+    qreal ringZoom_ = 1;
+    // The designed rectangle while the board is zoomed; at its natural size the widget's geometry is the design.
+    std::optional<QRect> designed_;
     float restStrength_ = 0;
     float hotStrength_ = 0;
     float warmStrength_ = 0;

@@ -12,12 +12,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QSet>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -113,8 +117,9 @@ QRect TBoardImage::PictureRect() const
 {
     if (stretch_)
         return rect();
-    const int pictureWidth = picture_->Width();
-    const int pictureHeight = picture_->Height();
+    const QSize zoomed = zoomedPictureSize();
+    const int pictureWidth = zoomed.width();
+    const int pictureHeight = zoomed.height();
     if (center_)
         return QRect((width() - pictureWidth) / 2, (height() - pictureHeight) / 2, pictureWidth, pictureHeight);
     return QRect(0, 0, pictureWidth, pictureHeight);
@@ -122,10 +127,11 @@ QRect TBoardImage::PictureRect() const
 
 bool TBoardImage::CanAutoSize(int &newWidth, int &newHeight) const
 {
+    const QSize zoomed = zoomedPictureSize();
     if (Align() == Vcl::alNone || Align() == Vcl::alLeft || Align() == Vcl::alRight)
-        newWidth = picture_->Width();
+        newWidth = zoomed.width();
     if (Align() == Vcl::alNone || Align() == Vcl::alTop || Align() == Vcl::alBottom)
-        newHeight = picture_->Height();
+        newHeight = zoomed.height();
     return true;
 }
 
@@ -140,7 +146,7 @@ void TBoardImage::SetBounds(int left, int top, int width, int height)
 void TBoardImage::HandlePictureChange()
 {
     if (autoSize_ && picture_->Width() > 0 && picture_->Height() > 0)
-        SetBounds(x(), y(), picture_->Width(), picture_->Height());
+        SetBounds(x(), y(), zoomedPictureSize().width(), zoomedPictureSize().height());
     if (TGraphic *graphic = picture_->Graphic()) {
         if (!graphic->IsMetafileOrIcon())
             graphic->SetTransparent(transparent_);
@@ -154,9 +160,12 @@ void TBoardImage::HandlePictureChange()
         update();
 }
 
-void TBoardImage::paintEvent(QPaintEvent *)
+void TBoardImage::paintEvent(QPaintEvent *event)
 {
+    paintArea_ = event->rect();
     Paint();
+    paintArea_.reset();
+    dropHiddenTiles();
     if (!circlesPrepared_) {
         circlesPrepared_ = true;
         prepareCircles();
@@ -235,7 +244,7 @@ void TBoardImage::CircleRestacked(TBoardHighlight *circle)
         CircleChanged(circle);
 }
 
-// Keeps the place the control was designed at, then centres it on its parent's outer size.
+// Keeps the place the control was designed at, then centres it on its parent's outer size, moved by the pan.
 bool TBoardImage::centreOnParent()
 {
     if (!designPosSaved_) {
@@ -243,14 +252,205 @@ bool TBoardImage::centreOnParent()
         designTop_ = y();
         designPosSaved_ = true;
     }
-    if (!centerOnForm_ || !ParentControl(this))
+    if (!centred() && zoom_ == 1 && pan_.isNull())
         return false;
-    const QSize outer = ParentOuterSize(this);
-    // Integer division truncates toward zero, as the centring rule wants for negative offsets.
     const QPoint before = pos();
-    SetLeft((outer.width() - width()) / 2);
-    SetTop((outer.height() - height()) / 2);
+    const QPoint at = placeFor(basePlace());
+    SetLeft(at.x());
+    SetTop(at.y());
     return pos() != before;
+}
+
+bool TBoardImage::centred() const
+{
+    return centerOnForm_ && ParentControl(this);
+}
+
+// Integer division truncates toward zero, as the centring rule wants for negative offsets.
+QPoint TBoardImage::basePlace() const
+{
+    if (!centred())
+        return QPoint(designLeft_, designTop_);
+    const QSize outer = ParentOuterSize(this);
+    return QPoint((outer.width() - width()) / 2, (outer.height() - height()) / 2);
+}
+
+// The parent less the bars aligned to its edges (the header label across the top): a board beneath one would never
+// show what lies under it.
+QRect TBoardImage::shownArea() const
+{
+    const QWidget *parent = parentWidget();
+    if (!parent)
+        return QRect(pos(), size());
+    QRect shown = parent->rect();
+    for (const QObject *child : parent->children()) {
+        const auto *bar = qobject_cast<const TControl *>(child);
+        if (!bar || bar == this || bar->isHidden())
+            continue;
+        const QRect at = bar->geometry();
+        switch (bar->Align()) {
+        case Vcl::alTop:
+            shown.setTop(std::max(shown.top(), at.bottom() + 1));
+            break;
+        case Vcl::alBottom:
+            shown.setBottom(std::min(shown.bottom(), at.top() - 1));
+            break;
+        case Vcl::alLeft:
+            shown.setLeft(std::max(shown.left(), at.right() + 1));
+            break;
+        case Vcl::alRight:
+            shown.setRight(std::min(shown.right(), at.left() - 1));
+            break;
+        default:
+            break;
+        }
+    }
+    return shown;
+}
+
+// On each axis the board may go from where its far edge shows to where its near edge shows; a board that shows whole
+// at its place has no range, and one that does not always has its place within the range.
+QPoint TBoardImage::placeFor(QPoint base) const
+{
+    const QRect shown = shownArea();
+    const auto along = [](int base, int pan, int length, int start, int shownLength) {
+        const int least = std::min(base, start + shownLength - length);
+        const int most = std::max(base, start);
+        return std::clamp(base + pan, least, most);
+    };
+    return QPoint(along(base.x(), pan_.x(), width(), shown.x(), shown.width()),
+                  along(base.y(), pan_.y(), height(), shown.y(), shown.height()));
+}
+
+bool TBoardImage::CanPan() const
+{
+    const QRect shown = shownArea();
+    const QPoint base = basePlace();
+    return std::min(base.x(), shown.right() + 1 - width()) < std::max(base.x(), shown.x()) ||
+           std::min(base.y(), shown.bottom() + 1 - height()) < std::max(base.y(), shown.y());
+}
+
+bool TBoardImage::Pan(QPoint delta)
+{
+    if (delta.isNull())
+        return false;
+    const QPoint base = basePlace();
+    const QPoint before = pos();
+    pan_ += delta;
+    const QPoint at = placeFor(base);
+    pan_ = at - base;
+    if (at == before)
+        return false;
+    ++viewChanges_;
+    SetLeft(at.x());
+    SetTop(at.y());
+    return true;
+}
+
+void TBoardImage::ShowInView(const QRect &rect)
+{
+    const QRect shown = shownArea();
+    const QRect at = rect.translated(pos());
+    const auto along = [](int start, int length, int shownStart, int shownLength) {
+        if (start < shownStart || length > shownLength)
+            return shownStart - start;
+        if (start + length > shownStart + shownLength)
+            return shownStart + shownLength - (start + length);
+        return 0;
+    };
+    Pan(QPoint(along(at.x(), at.width(), shown.x(), shown.width()),
+               along(at.y(), at.height(), shown.y(), shown.height())));
+}
+
+QRect ZoomedRect(const QRect &designed, qreal zoom)
+{
+    if (zoom == 1)
+        return designed;
+    const int left = qRound(designed.x() * zoom);
+    const int top = qRound(designed.y() * zoom);
+    return QRect(left, top, qRound((designed.x() + designed.width()) * zoom) - left,
+                 qRound((designed.y() + designed.height()) * zoom) - top);
+}
+
+QSize TBoardImage::zoomedPictureSize() const
+{
+    return Zoomed(QRect(0, 0, picture_->Width(), picture_->Height())).size();
+}
+
+QRect TBoardImage::Zoomed(const QRect &designed) const
+{
+    return ZoomedRect(designed, zoom_);
+}
+
+QPoint TBoardImage::Zoomed(QPoint designed) const
+{
+    return QPoint(qRound(designed.x() * zoom_), qRound(designed.y() * zoom_));
+}
+
+qreal TBoardImage::ZoomStepFrom(qreal zoom, int direction)
+{
+    // A zoom between steps (a fit, a pinch) goes to the step next to it in that direction.
+    const qreal steps = zoom / ZoomStep;
+    const qreal next = direction > 0 ? std::floor(steps + 1e-6) + 1 : std::ceil(steps - 1e-6) - 1;
+    return std::clamp(next * ZoomStep, MinZoom, MaxZoom);
+}
+
+qreal TBoardImage::FitZoom() const
+{
+    const QSize picture(picture_->Width(), picture_->Height());
+    if (picture.isEmpty())
+        return zoom_;
+    // Centred on the outer size, the board shows whole while neither half of it passes the edges of what the
+    // parent shows: at most twice the distance from the outer centre to the nearer edge.
+    const QRect shown = shownArea();
+    QSize room = shown.size();
+    if (centred()) {
+        const QSize outer = ParentOuterSize(this);
+        const auto across = [](int outer, int start, int length) {
+            return std::min(outer - 2 * start, 2 * (start + length) - outer);
+        };
+        room =
+            QSize(across(outer.width(), shown.x(), shown.width()), across(outer.height(), shown.y(), shown.height()));
+    }
+    qreal zoom = std::min(qreal(room.width()) / picture.width(), qreal(room.height()) / picture.height());
+    // In thousandths, down to one whose rounded size fits.
+    zoom = std::floor(zoom * 1000) / 1000;
+    for (; zoom > MinZoom; zoom -= 0.001) {
+        const QSize size = ZoomedRect(QRect(QPoint(), picture), zoom).size();
+        if (size.width() <= room.width() && size.height() <= room.height())
+            break;
+    }
+    return std::clamp(zoom, MinZoom, MaxZoom);
+}
+
+void TBoardImage::SetZoom(qreal zoom)
+{
+    SetZoom(zoom, QRectF(shownArea()).center());
+}
+
+void TBoardImage::SetZoom(qreal zoom, QPointF anchor)
+{
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    if (zoom == zoom_)
+        return;
+    const QPointF designedAt = (anchor - QPointF(pos())) / zoom_;
+    zoom_ = zoom;
+    ++viewChanges_;
+    if (autoSize_)
+        SetBounds(x(), y(), width(), height());
+    for (TBoardHighlight *circle : Circles())
+        circle->FollowZoom();
+    const QPoint base = basePlace();
+    pan_ = (anchor - designedAt * zoom).toPoint() - base;
+    const QPoint at = placeFor(base);
+    pan_ = at - base;
+    SetLeft(at.x());
+    SetTop(at.y());
+    update();
+    // The picture at twice the resolution is read when a zoom first needs it; a fault in it is reported, and the
+    // ordinary picture is drawn enlarged.
+    if (TGraphic *graphic = picture_->Graphic(); graphic && zoom * devicePixelRatioF() > 1)
+        graphic->LoadDoubleResolution();
 }
 
 // The parent's size is known as it is resized, before the window paints: centring then puts the photograph
@@ -272,7 +472,120 @@ bool TBoardImage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == watchedParent_ && event->type() == QEvent::Resize && isVisible())
         centreOnParent();
+    // The zoom keys work wherever the keyboard is in the board's window: what no control takes reaches the window.
+    if (watched == watchedParent_ && event->type() == QEvent::KeyPress && isVisible() &&
+        zoomKey(static_cast<QKeyEvent *>(event)))
+        return true;
     return TControl::eventFilter(watched, event);
+}
+
+bool TBoardImage::zoomKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::ControlModifier)
+        return false;
+    // A tenth of what shows, so that a few presses cross the window and each keeps most of the view.
+    const QSize shown = shownArea().size();
+    const QPoint across(std::max(16, shown.width() / 10), 0);
+    const QPoint down(0, std::max(16, shown.height() / 10));
+    std::function<void()> action;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        action = [this] { SetZoom(ZoomStepFrom(zoom_, 1)); };
+        break;
+    case Qt::Key_Minus:
+        action = [this] { SetZoom(ZoomStepFrom(zoom_, -1)); };
+        break;
+    case Qt::Key_0:
+        action = [this] { SetZoom(1); };
+        break;
+    case Qt::Key_9:
+        action = [this] { SetZoom(FitZoom()); };
+        break;
+    // Ctrl+Right shows more of the right: the board moves left.
+    case Qt::Key_Left:
+        action = [this, across] { Pan(across); };
+        break;
+    case Qt::Key_Right:
+        action = [this, across] { Pan(-across); };
+        break;
+    case Qt::Key_Up:
+        action = [this, down] { Pan(down); };
+        break;
+    case Qt::Key_Down:
+        action = [this, down] { Pan(-down); };
+        break;
+    default:
+        return false;
+    }
+    TApplication::RunHandler(action);
+    event->accept();
+    return true;
+}
+
+void TBoardImage::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        // A notch is 120 eighths of a degree; a touchpad sends smaller turns, which add up to one.
+        zoomTurns_ += event->angleDelta().y();
+        const int steps = zoomTurns_ / 120;
+        zoomTurns_ -= steps * 120;
+        const QPointF anchor = mapToParent(event->position());
+        if (steps != 0)
+            TApplication::RunHandler([this, steps, anchor] {
+                qreal zoom = zoom_;
+                for (int step = 0; step < std::abs(steps); ++step)
+                    zoom = ZoomStepFrom(zoom, steps > 0 ? 1 : -1);
+                SetZoom(zoom, anchor);
+            });
+        event->accept();
+        return;
+    }
+    // Three lines of 20 pixels a notch, as a scrolled list goes; a touchpad gives its pixels itself.
+    QPoint delta = event->pixelDelta();
+    if (delta.isNull())
+        delta = event->angleDelta() * (QApplication::wheelScrollLines() * 20) / 120;
+    if ((event->modifiers() & Qt::ShiftModifier) && delta.x() == 0)
+        delta = QPoint(delta.y(), 0);
+    bool moved = false;
+    TApplication::RunHandler([&] { moved = Pan(delta); });
+    event->setAccepted(moved || CanPan());
+}
+
+// The photograph is dragged where no circle is: a circle takes its own presses.
+void TBoardImage::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !CanPan()) {
+        TControl::mousePressEvent(event);
+        return;
+    }
+    dragFrom_ = event->globalPosition();
+    setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void TBoardImage::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragFrom_) {
+        TControl::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint delta = (event->globalPosition() - *dragFrom_).toPoint();
+    *dragFrom_ += QPointF(delta);
+    TApplication::RunHandler([this, delta] { Pan(delta); });
+    event->accept();
+}
+
+void TBoardImage::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!dragFrom_ || event->button() != Qt::LeftButton) {
+        TControl::mouseReleaseEvent(event);
+        return;
+    }
+    dragFrom_.reset();
+    unsetCursor();
+    event->accept();
 }
 
 void TBoardImage::Paint()
@@ -288,11 +601,109 @@ void TBoardImage::Paint()
         bool value;
         ~Restore() { flag = value; }
     } restore{paintInProgress_, wasPainting};
-    if (TGraphic *graphic = picture_->Graphic()) {
+    {
         QPainter painter(this);
-        graphic->Draw(painter, PictureRect());
+        DrawPicture(painter, paintArea_.value_or(rect()));
     }
     paintFocusFrames();
+}
+
+void TBoardImage::DrawPicture(QPainter &painter, const QRect &area) const
+{
+    TGraphic *graphic = picture_->Graphic();
+    if (!graphic)
+        return;
+    const QRect target = PictureRect();
+    const qreal ratio = painter.device()->devicePixelRatio();
+    // Where a picture pixel is one device pixel or two from the picture at twice the resolution, it is copied.
+    if (zoom_ == 1 || stretch_ || (zoom_ * ratio == 2 && graphic->DoubleResolution())) {
+        graphic->Draw(painter, target);
+        return;
+    }
+    if (zoomedPicture_.zoom != zoom_ || zoomedPicture_.ratio != ratio || zoomedPicture_.graphic != graphic ||
+        zoomedPicture_.sharper != graphic->DoubleResolution())
+        zoomedPicture_ = {zoom_, ratio, graphic, graphic->DoubleResolution(), {}, {}, {}};
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QSize device = RingDeviceSize(target.size(), ratio);
+    if (zoom_ * ratio < 1) {
+        // Smaller than the ordinary picture: scaled down once, whole, averaging the pixels each one covers.
+        if (zoomedPicture_.whole.isNull()) {
+            QImage ordinary(picture_->Width(), picture_->Height(), QImage::Format_ARGB32_Premultiplied);
+            ordinary.fill(Qt::transparent);
+            {
+                QPainter copy(&ordinary);
+                graphic->Draw(copy, ordinary.rect());
+            }
+            zoomedPicture_.whole = ordinary.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            zoomedPicture_.whole.setDevicePixelRatio(ratio);
+        }
+        painter.drawImage(target.topLeft(), zoomedPicture_.whole);
+    } else {
+        // Larger: in tiles of the device's pixels, each worked out from its own corner, so that a pixel is the same
+        // whatever part of the board is painted, and only the tiles on the screen are kept.
+        const QRect wanted = QRectF(QRectF(area.intersected(target).translated(-target.topLeft())).topLeft() * ratio,
+                                    QSizeF(area.intersected(target).size()) * ratio)
+                                 .toAlignedRect()
+                                 .intersected(QRect(QPoint(), device));
+        if (wanted.isEmpty()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            return;
+        }
+        for (int row = wanted.top() / PictureTile; row <= wanted.bottom() / PictureTile; ++row)
+            for (int column = wanted.left() / PictureTile; column <= wanted.right() / PictureTile; ++column) {
+                const QPoint corner(column * PictureTile, row * PictureTile);
+                painter.drawImage(QPointF(target.topLeft()) + QPointF(corner) / ratio,
+                                  pictureTile(*graphic, corner, device, target.size(), ratio));
+            }
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+// Only the tiles of the part of the board its parent shows are kept: a pan renders those it brings into view.
+void TBoardImage::dropHiddenTiles()
+{
+    if (zoomedPicture_.tiles.isEmpty())
+        return;
+    const QRect target = PictureRect();
+    const QRect shown = shownArea().translated(-pos()).intersected(target).translated(-target.topLeft());
+    const QRect device =
+        QRectF(QPointF(shown.topLeft()) * zoomedPicture_.ratio, QSizeF(shown.size()) * zoomedPicture_.ratio)
+            .toAlignedRect();
+    for (auto tile = zoomedPicture_.tiles.begin(); tile != zoomedPicture_.tiles.end();) {
+        const QPoint corner(int(tile.key() & 0xFFFFFFFFu), int(tile.key() >> 32));
+        if (QRect(corner, QSize(PictureTile, PictureTile)).intersects(device)) {
+            ++tile;
+            continue;
+        }
+        zoomedPicture_.used.removeOne(tile.key());
+        tile = zoomedPicture_.tiles.erase(tile);
+    }
+}
+
+const QImage &TBoardImage::pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size,
+                                       qreal ratio) const
+{
+    const quint64 key = (quint64(quint32(corner.y())) << 32) | quint32(corner.x());
+    zoomedPicture_.used.removeOne(key);
+    zoomedPicture_.used.append(key);
+    auto found = zoomedPicture_.tiles.find(key);
+    if (found != zoomedPicture_.tiles.end())
+        return *found;
+    while (zoomedPicture_.used.size() > MostPictureTiles)
+        zoomedPicture_.tiles.remove(zoomedPicture_.used.takeFirst());
+    QImage tile(
+        QSize(PictureTile, PictureTile).boundedTo(QSize(device.width() - corner.x(), device.height() - corner.y())),
+        QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    tile.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-QPointF(corner) / ratio);
+        graphic.Draw(painter, QRect(QPoint(), size));
+    }
+    return *zoomedPicture_.tiles.insert(key, std::move(tile));
 }
 
 // Around each circle, on the board's own pixels only: the circles lie above the board, so no ring changes, not
@@ -372,6 +783,12 @@ void TBoardImage::Walk(int direction)
     const qsizetype next = at < 0 ? (direction > 0 ? 0 : count - 1) : ((at + direction) % count + count) % count;
     leaveWalkedGroup();
     walked_ = stops[next];
+    // Into view before it is entered: its popup is placed from where the board is.
+    QRect group;
+    for (TBoardHighlight *member : membersOf(walked_))
+        if (!member->isHidden())
+            group |= member->geometry().adjusted(-2, -2, 2, 2);
+    ShowInView(group);
     update();
     {
         TPopupForm::TQuietShow quiet;
@@ -417,6 +834,9 @@ void TBoardImage::TakeKeyboardFocus()
 
 void TBoardImage::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+arrows pan; the walk takes the arrows alone.
+    if (zoomKey(event))
+        return;
     const auto onWalk = [&](const std::function<void()> &action) {
         TApplication::RunHandler(action);
         event->accept();
@@ -456,6 +876,15 @@ void TBoardImage::keyPressEvent(QKeyEvent *event)
 // stop while its window is inactive, unless it has the keyboard there, and becomes one once its window is active.
 bool TBoardImage::event(QEvent *event)
 {
+    if (event->type() == QEvent::NativeGesture) {
+        const auto *gesture = static_cast<QNativeGestureEvent *>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            const qreal zoom = zoom_ * (1 + gesture->value());
+            const QPointF anchor = mapToParent(gesture->position());
+            TApplication::RunHandler([this, zoom, anchor] { SetZoom(zoom, anchor); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::ParentChange)
         watchParent();
     // A child is told apart only later: at its arrival it may still be under construction.
@@ -515,6 +944,7 @@ void TBoardImage::WMStartTour(TMessage &message)
 {
     if (!first_)
         return;
+    ShowInView(first_->geometry());
     first_->MouseEnter(message);
     first_->Click();
     first_->MouseLeave(message);

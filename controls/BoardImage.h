@@ -5,12 +5,19 @@
 #include "platform/MainMenu.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 
+#include <optional>
 #include <utility>
 
 class TMenuItem;
 class TPicture;
+class QPainter;
+class TGraphic;
+
+// A designed rectangle at a zoom, its edges rounded, so that rectangles that meet still meet.
+QRect ZoomedRect(const QRect &designed, qreal zoom);
 
 // The board photograph on the main window. It keeps itself at the picture's size, centres itself in its
 // parent at every paint, remembers where the form definition put it, carries the highlight circles as
@@ -21,6 +28,13 @@ class TPicture;
 // entering it would, its popup shown but not activated; Enter or Space clicks the group, Esc closes its popup.
 // While the board has the keyboard, a dotted frame around each circle of the walk's group shows where it is; when
 // Tab brings the keyboard before the walk has begun, the frame goes round the whole board.
+//
+// The board zooms (Ctrl+wheel about the pointer, Ctrl+plus and Ctrl+minus about the window's centre, Ctrl+0 back to
+// its natural size, Ctrl+9 to fit the window, a touchpad's pinch), in steps of ZoomStep between MinZoom and MaxZoom:
+// the picture and every circle take their designed rectangles times the zoom, so hit testing, frames and what a
+// screen reader is told follow. A board larger than its window pans (the wheel, Shift+wheel sideways, Ctrl+arrows,
+// dragging the photograph) within the range that shows each of its edges; one that fits stays centred. The zoom
+// lasts as long as the board.
 class TBoardImage : public TControl
 {
     Q_OBJECT
@@ -66,14 +80,46 @@ public:
     bool PaintInProgress() const { return paintInProgress_; }
     bool IsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
-    // The picture's destination: the client area when stretched, centred when Center, else top-left.
+    // The picture's destination: the client area when stretched, centred when Center, else top-left; its size times
+    // the zoom.
     QRect PictureRect() const;
+    // Draws the picture into PictureRect as the board's paint does, at least the part within 'area' (the board's
+    // coordinates): copied where its pixels or those of the picture at twice the resolution meet the device's one to
+    // one, else smoothly scaled, the same pixel wherever it is drawn.
+    void DrawPicture(QPainter &painter, const QRect &area) const;
     // Always true; the picture's size on the sides that Align leaves free.
     bool CanAutoSize(int &newWidth, int &newHeight) const;
     void HandlePictureChange();
 
     void SetBounds(int left, int top, int width, int height) override;
     void Dispatch(TMessage &message) override;
+
+    static constexpr qreal MinZoom = 0.25;
+    static constexpr qreal MaxZoom = 4;
+    static constexpr qreal ZoomStep = 0.25;
+    qreal Zoom() const { return zoom_; }
+    // Zooms to 'zoom' (bounded) keeping the board's point under 'anchor' (in the parent's coordinates) where it is,
+    // as far as the pan allows.
+    void SetZoom(qreal zoom, QPointF anchor);
+    // About the centre of what the parent shows.
+    void SetZoom(qreal zoom);
+    // The next step up (1) or down (-1) from the zoom, bounded.
+    static qreal ZoomStepFrom(qreal zoom, int direction);
+    // The zoom at which the whole board shows in its parent where it is centred; within MinZoom..MaxZoom.
+    qreal FitZoom() const;
+    // A designed rectangle of the board's coordinates, or an offset, at the zoom: edges rounded, so that neighbours
+    // still meet.
+    QRect Zoomed(const QRect &designed) const;
+    QPoint Zoomed(QPoint designed) const;
+    // Whether the board is larger than what its parent shows of it at its place, on either axis.
+    bool CanPan() const;
+    // Moves the board by 'delta' within the range that keeps it showing its parent; true when it moved.
+    bool Pan(QPoint delta);
+    // Pans as little as needed for the rectangle (the board's coordinates) to show in the parent, its top left
+    // first where it is larger.
+    void ShowInView(const QRect &rect);
+    // Counts the changes of zoom and pan: a popup shown again goes where the placement rule now puts it.
+    int ViewChanges() const { return viewChanges_; }
 
     // The circles on the board in the order they came onto it, which is the definition's: lighting a group brings
     // its circles to the front, which reorders the children but not this.
@@ -112,6 +158,10 @@ protected:
     virtual void Paint();
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
@@ -125,6 +175,21 @@ private:
     void leaveWalkedGroup();
     void paintFocusFrames();
     void prepareCircles();
+    // The zoom keys and Ctrl+arrows, from the board or any control of its window that leaves them.
+    bool zoomKey(QKeyEvent *event);
+    void applyZoom(qreal zoom, QPointF anchor);
+    QRect shownArea() const;
+    bool centred() const;
+    // Where the board is without a pan: centred on the parent's outer size, or where it was designed.
+    QPoint basePlace() const;
+    QSize zoomedPictureSize() const;
+    void dropHiddenTiles();
+    const QImage &pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size, qreal ratio) const;
+    // Device pixels a side of a tile of the zoomed picture, and how many tiles are kept: what a large screen shows.
+    static constexpr int PictureTile = 256;
+    static constexpr int MostPictureTiles = 64;
+    // The board's place for its parent: centred (or where it was designed) moved by the pan, within its range.
+    QPoint placeFor(QPoint centred) const;
 
     // The children in the order they came, first of the members: the picture arrives while the board is made.
     QList<QPointer<QObject>> arrivals_;
@@ -151,4 +216,24 @@ private:
     bool circlesPrepared_ = false;
     int designLeft_ = 0;
     int designTop_ = 0;
+    qreal zoom_ = 1;
+    // The board's place from the centred (or designed) one, kept within what shows each edge.
+    QPoint pan_;
+    int viewChanges_ = 0;
+    // A wheel's or touchpad's turns toward the next zoom step, in eighths of a degree.
+    int zoomTurns_ = 0;
+    std::optional<QPointF> dragFrom_;
+    std::optional<QRect> paintArea_;
+    // The picture at a zoom that no picture meets one to one: scaled down whole, or scaled up in tiles.
+    struct TZoomedPicture
+    {
+        qreal zoom = 0;
+        qreal ratio = 0;
+        const TGraphic *graphic = nullptr;
+        const TGraphic *sharper = nullptr;
+        QImage whole;
+        QHash<quint64, QImage> tiles;
+        QList<quint64> used; // the tiles' keys, the least recently drawn first
+    };
+    mutable TZoomedPicture zoomedPicture_;
 };

@@ -126,10 +126,17 @@ void TPopupForm::SetCloseOnLeave(bool value)
 
 QPoint PopupPlacement(const TBoardHighlight *circle)
 {
+    const TRadioPanel *panel = circle->RadioPanel();
+    return PopupPlacement(circle, panel ? std::optional<QPoint>(panel->pos()) : std::nullopt);
+}
+
+QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace)
+{
     const QWidget *board = circle->parentWidget();
-    if (const TRadioPanel *panel = circle->RadioPanel()) {
+    if (panelPlace) {
+        // The panel's offset from the board's designed place, at the board's zoom.
         if (const TBoardImage *image = circle->BoardImage())
-            return QPoint(image->Left() - image->DesignLeft(), image->Top() - image->DesignTop()) + panel->pos();
+            return image->pos() + image->Zoomed(*panelPlace - QPoint(image->DesignLeft(), image->DesignTop()));
         return board ? board->pos() : QPoint();
     }
     return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
@@ -160,18 +167,12 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
 {
     auto *popup = new TPopupForm(circle);
     TRadioPanel *panel = circle->RadioPanel();
-    QWidget *board = circle->parentWidget();
-    // The designed place is in the main window's client area; the popup is a window of its own and needs
-    // the same place on the screen, wherever the main window is.
-    const QPoint placement = PopupPlacement(circle);
-    QWidget *area = board ? board->parentWidget() : nullptr;
-    popup->placement_ = area ? area->mapToGlobal(placement) : placement;
-    // On a desktop of several monitors, the popup belongs on the one its board is on.
-    popup->screen_ = Screen::GeometryOf(board ? board : circle->window());
+    popup->place(PopupPlacement(circle));
     int memoHeight = DefaultMemoHeight;
     QSize panelSize;
     if (panel) {
         memoHeight = panel->MemoHeight();
+        popup->panelPlace_ = panel->pos();
         popup->onActivate_ = panel->OnActivate();
         popup->onDeactivate_ = panel->OnDeactivate();
         panel->SetBounds(0, 0, panel->Width(), panel->Height());
@@ -300,6 +301,19 @@ void TPopupForm::placeControls()
         memo_->setPlainText(PopupText(ownerCircle_));
 }
 
+// The designed place is in the main window's client area; the popup is a window of its own and needs the same place
+// on the screen, wherever the main window is.
+void TPopupForm::place(QPoint placement)
+{
+    QWidget *board = ownerCircle_ ? ownerCircle_->parentWidget() : nullptr;
+    QWidget *area = board ? board->parentWidget() : nullptr;
+    placement_ = area ? area->mapToGlobal(placement) : placement;
+    // On a desktop of several monitors, the popup belongs on the one its board is on.
+    screen_ = Screen::GeometryOf(board ? board : parentWidget());
+    const TBoardImage *image = ownerCircle_ ? ownerCircle_->BoardImage() : nullptr;
+    viewChanges_ = image ? image->ViewChanges() : 0;
+}
+
 QRect TPopupForm::wantedGeometry(const QMargins &frame) const
 {
     return PopupClientGeometry(placement_, PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame), frame, screen_);
@@ -367,6 +381,17 @@ void TPopupForm::ShowAgain()
     // Not shown yet: it is, as asked now, once the window manager has answered.
     if (awaitingFrame_)
         return;
+    // Zoomed or panned since it was placed, the board has taken the panel's designed place elsewhere: the popup
+    // goes there, at the size it had.
+    const TBoardImage *board = ownerCircle_ ? ownerCircle_->BoardImage() : nullptr;
+    if (isHidden() && board && board->ViewChanges() != viewChanges_) {
+        place(PopupPlacement(ownerCircle_, hasPanel_ ? std::optional<QPoint>(panelPlace_) : std::nullopt));
+        lastGeometry_ =
+            PopupClientGeometry(placement_, lastGeometry_.value_or(geometry()).size(), lastKnownFrame, screen_);
+        // A first place still held gives way to this one.
+        if (firstGeometry_)
+            firstGeometry_ = lastGeometry_;
+    }
     // The window's own rectangle, not its frame's: the frame is unknown while the window is unmapped.
     if (isHidden() && lastGeometry_)
         setGeometry(*lastGeometry_);

@@ -35,7 +35,10 @@ QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins f
 // The corner of the frame of the circle's popup as the placement rule gives it, in the coordinates of the main
 // window's client area (where the info panel was laid out, moved with the board image), before it is put on
 // the screen. The circle's info panel must still be where the definition put it.
+// On a zoomed board the panel's offset from the board's designed place is zoomed.
 QPoint PopupPlacement(const TBoardHighlight *circle);
+// The same for a panel designed at panelPlace (none: a circle without a panel), wherever the panel is now.
+QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace);
 // The popup's client rectangle on the screen: a client area of the given size in the frame, with the frame's
 // corner at frameCorner, moved left or up to end at the far edges of the screen (the monitor's rectangle in desktop
 // coordinates), and never past its near ones.
@@ -120,6 +123,8 @@ private:
     // Makes the controls; fitFrame places them.
     void placeControls();
     void fitFrame(const QMargins &frame);
+    // Takes the placement rule's corner (in the client area of the board's window) to the screen.
+    void place(QPoint placement);
     // Where the window belongs for a frame of that size, by the placement rule and on the screen.
     QRect wantedGeometry(const QMargins &frame) const;
     void holdFirstGeometry();
@@ -157,9 +162,11 @@ private:
     // framed the window and its frame's size is known.
     bool hasPanel_ = false;
     QSize panelSize_;
+    QPoint panelPlace_; // where the definition put the panel, before the popup took it
     int memoHeight_ = 0;
-    QPoint placement_; // the frame's corner on the screen, before it is kept on the screen
-    QRect screen_;     // the monitor the board is on, which the popup is kept on
+    QPoint placement_;    // the frame's corner on the screen, before it is kept on the screen
+    QRect screen_;        // the monitor the board is on, which the popup is kept on
+    int viewChanges_ = 0; // the board's zoom and pan the place was reckoned for (TBoardImage::ViewChanges)
     QMargins assumedFrame_;
     // From asking the window manager what frame the window will get until its answer or the bound.
     bool awaitingFrame_ = false;

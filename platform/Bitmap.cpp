@@ -115,7 +115,7 @@ void TBitmap::Draw(QPainter &painter, const QRect &destination) const
 {
     if (image_.isNull() || destination.isEmpty())
         return;
-    if (const auto *sharper = static_cast<const TBitmap *>(DoubleResolutionFor(painter))) {
+    if (const auto *sharper = static_cast<const TBitmap *>(DoubleResolutionFor(painter, destination))) {
         DrawDoubleResolution(painter, destination, sharper->drawnImage(Transparent()));
         return;
     }

@@ -26,14 +26,17 @@ class TControl : public QWidget, public TMessageHandler
 public:
     explicit TControl(QWidget *parent = nullptr);
 
-    int Left() const { return x(); }
-    void SetLeft(int value) { SetBounds(value, y(), width(), height()); }
-    int Top() const { return y(); }
-    void SetTop(int value) { SetBounds(x(), value, width(), height()); }
-    int Width() const { return width(); }
-    void SetWidth(int value) { SetBounds(x(), y(), value, height()); }
-    int Height() const { return height(); }
-    void SetHeight(int value) { SetBounds(x(), y(), width(), value); }
+    int Left() const { return Bounds().x(); }
+    void SetLeft(int value) { SetBounds(value, Top(), Width(), Height()); }
+    int Top() const { return Bounds().y(); }
+    void SetTop(int value) { SetBounds(Left(), value, Width(), Height()); }
+    int Width() const { return Bounds().width(); }
+    void SetWidth(int value) { SetBounds(Left(), Top(), value, Height()); }
+    int Height() const { return Bounds().height(); }
+    void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
+    // The bounds the published Left, Top, Width and Height speak of: the widget's own geometry, unless a control
+    // is shown at another scale than it was designed at (a circle on a zoomed board).
+    virtual QRect Bounds() const { return geometry(); }
     // Every change of position or size passes here, so a control can keep the size it must have.
     virtual void SetBounds(int left, int top, int width, int height);
 

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -52,22 +53,31 @@ public:
     virtual std::unique_ptr<TGraphic> Clone() const = 0;
 
     // The same picture at twice the resolution, read from the file beside this one whose name ends in "@2x"
-    // ("board@2x.jpg") when a screen has more than one device pixel per logical pixel as the picture is loaded:
-    // Draw draws it instead wherever the device has more than one pixel per logical pixel.
-    // Width() and Height() stay this graphic's, so sizes and places are the same at every ratio.
-    const TGraphic *DoubleResolution() const { return double_.get(); }
+    // ("board@2x.jpg") when a screen has more than one device pixel per logical pixel as the picture is loaded, or
+    // later by LoadDoubleResolution: Draw draws it instead wherever the device has more than one pixel per logical
+    // pixel, or the picture is drawn larger than its size. Width() and Height() stay this graphic's, so sizes and
+    // places are the same at every ratio.
+    const TGraphic *DoubleResolution() const;
     // Throws EInvalidGraphic, and keeps what it had, unless 'graphic' is of this graphic's class and exactly twice
-    // its size each way. Null takes it away.
+    // its size each way. Null takes it away, and any read left for later.
     void SetDoubleResolution(std::shared_ptr<const TGraphic> graphic);
+    // What reads the picture at twice the resolution when it is first needed, left for later because no screen was
+    // dense as the picture was loaded. Shared by clones, so the picture is read once for all of them.
+    using TDoubleResolutionReader = std::function<std::shared_ptr<const TGraphic>()>;
+    void DeferDoubleResolution(TDoubleResolutionReader reader);
+    // Reads the picture at twice the resolution if it was left for later; true when there is one now. A reader's
+    // EInvalidGraphic passes on, once: the ordinary picture is drawn from then on.
+    bool LoadDoubleResolution();
     // Throws EInvalidGraphic unless a picture of that size can be this one's at twice the resolution.
     void CheckDoubleResolutionSize(QSize size) const;
 
 protected:
     // Throws EInvalidGraphic, with the prefix ("JPEG: "), for a size beyond MaxPixels.
     static void CheckPixelCount(QSize size, const QString &kind);
-    // The graphic of the two that suits the painter's device: the one at twice the resolution where the device has
-    // more than one pixel per logical pixel and there is one, else null (then this graphic draws itself).
-    const TGraphic *DoubleResolutionFor(const QPainter &painter) const;
+    // The graphic of the two that suits the painter's device and the destination: the one at twice the resolution
+    // where the device has more than one pixel per logical pixel, or the destination is larger than the picture, and
+    // there is one, else null (then this graphic draws itself).
+    const TGraphic *DoubleResolutionFor(const QPainter &painter, const QRect &destination) const;
     // Draws the picture at twice the resolution into the logical rectangle. Where its pixels land one to one on the
     // device's (ratio 2, not stretched) they are copied as they are; elsewhere (1.25, 1.5, 3, or stretched) the
     // paint engine resamples them smoothly: a picture made for twice the resolution and scaled down looks sharper
@@ -78,4 +88,10 @@ private:
     bool transparent_ = false;
     // Shared by clones: it never changes once set.
     std::shared_ptr<const TGraphic> double_;
+    struct TDeferredDouble
+    {
+        TDoubleResolutionReader read;
+        std::shared_ptr<const TGraphic> graphic;
+    };
+    std::shared_ptr<TDeferredDouble> deferred_;
 };

@@ -250,7 +250,7 @@ void TJPEGImage::Draw(QPainter &painter, const QRect &destination) const
 {
     if (image_.isNull() || destination.isEmpty())
         return;
-    if (const auto *sharper = static_cast<const TJPEGImage *>(DoubleResolutionFor(painter))) {
+    if (const auto *sharper = static_cast<const TJPEGImage *>(DoubleResolutionFor(painter, destination))) {
         DrawDoubleResolution(painter, destination, sharper->image_);
         return;
     }

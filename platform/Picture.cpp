@@ -67,6 +67,16 @@ bool denseScreenPresent()
     return false;
 }
 
+void checkTwiceTheSize(QSize ordinary, QSize size)
+{
+    if (size.width() != 2 * ordinary.width() || size.height() != 2 * ordinary.height())
+        throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is %1 x %2 pixels, not %3 x %4")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(2 * qint64(ordinary.width()))
+                                  .arg(2 * qint64(ordinary.height())));
+}
+
 } // namespace
 
 void TGraphic::SetDoubleResolution(std::shared_ptr<const TGraphic> graphic)
@@ -78,16 +88,35 @@ void TGraphic::SetDoubleResolution(std::shared_ptr<const TGraphic> graphic)
         CheckDoubleResolutionSize(QSize(given.Width(), given.Height()));
     }
     double_ = std::move(graphic);
+    deferred_.reset();
+}
+
+const TGraphic *TGraphic::DoubleResolution() const
+{
+    if (double_)
+        return double_.get();
+    return deferred_ ? deferred_->graphic.get() : nullptr;
+}
+
+void TGraphic::DeferDoubleResolution(TDoubleResolutionReader reader)
+{
+    double_.reset();
+    deferred_ = reader ? std::make_shared<TDeferredDouble>(TDeferredDouble{std::move(reader), nullptr}) : nullptr;
+}
+
+bool TGraphic::LoadDoubleResolution()
+{
+    if (deferred_ && deferred_->read) {
+        // Asked once, whatever comes of it: a fault is reported once, not at every later step.
+        const TDoubleResolutionReader read = std::exchange(deferred_->read, nullptr);
+        deferred_->graphic = read();
+    }
+    return DoubleResolution();
 }
 
 void TGraphic::CheckDoubleResolutionSize(QSize size) const
 {
-    if (size.width() != 2 * Width() || size.height() != 2 * Height())
-        throw EInvalidGraphic(QStringLiteral("the picture at twice the resolution is %1 x %2 pixels, not %3 x %4")
-                                  .arg(size.width())
-                                  .arg(size.height())
-                                  .arg(2 * qint64(Width()))
-                                  .arg(2 * qint64(Height())));
+    checkTwiceTheSize(QSize(Width(), Height()), size);
 }
 
 void TGraphic::CheckPixelCount(QSize size, const QString &kind)
@@ -101,10 +130,13 @@ void TGraphic::CheckPixelCount(QSize size, const QString &kind)
                                   .arg(MaxPixels / 1'000'000));
 }
 
-const TGraphic *TGraphic::DoubleResolutionFor(const QPainter &painter) const
+const TGraphic *TGraphic::DoubleResolutionFor(const QPainter &painter, const QRect &destination) const
 {
     const QPaintDevice *device = painter.device();
-    return device && device->devicePixelRatio() > 1 ? double_.get() : nullptr;
+    if (!device)
+        return nullptr;
+    const bool enlarged = destination.width() > Width() || destination.height() > Height();
+    return device->devicePixelRatio() > 1 || enlarged ? DoubleResolution() : nullptr;
 }
 
 void TGraphic::DrawDoubleResolution(QPainter &painter, const QRect &destination, const QImage &image)
@@ -144,19 +176,17 @@ void TPicture::LoadFromFile(const QString &fileName)
 {
     const QString extension = QFileInfo(fileName).suffix();
     std::unique_ptr<TGraphic> graphic = readGraphic(readPictureFile(fileName), extension);
-    // The same picture at twice the resolution, when it lies beside this one and a screen can show it: a fault in it
-    // is a fault of the picture, named by its file. Its size is checked from its header, before it is decoded.
+    // The same picture at twice the resolution, when it lies beside this one: read now when a screen can show it,
+    // else left for a zoom that enlarges the picture to ask for, so that start-up decodes only what it draws.
     const QString sharper = doubleResolutionName(fileName);
-    if (denseScreenPresent() && QFile::exists(sharper)) {
-        const QByteArray bytes = readPictureFile(sharper);
-        try {
-            std::unique_ptr<TGraphic> sharperGraphic = newGraphic(extension);
-            graphic->CheckDoubleResolutionSize(sharperGraphic->HeaderSize(bytes));
-            sharperGraphic->LoadFromBytes(bytes);
-            graphic->SetDoubleResolution(std::move(sharperGraphic));
-        } catch (const EInvalidGraphic &error) {
-            throw EInvalidGraphic(QStringLiteral("%1: %2").arg(sharper, error.Message()));
-        }
+    if (QFile::exists(sharper)) {
+        if (denseScreenPresent())
+            graphic->SetDoubleResolution(
+                readDoubleResolution(sharper, extension, QSize(graphic->Width(), graphic->Height())));
+        else
+            graphic->DeferDoubleResolution([sharper, extension, size = QSize(graphic->Width(), graphic->Height())] {
+                return readDoubleResolution(sharper, extension, size);
+            });
     }
     SetGraphic(std::move(graphic));
 }
@@ -164,6 +194,22 @@ void TPicture::LoadFromFile(const QString &fileName)
 void TPicture::LoadFromBytes(const QByteArray &bytes, const QString &extension)
 {
     SetGraphic(readGraphic(bytes, extension));
+}
+
+// A fault in the picture at twice the resolution is a fault of the picture, named by its file. Its size is checked
+// from its header, before it is decoded.
+std::shared_ptr<const TGraphic> TPicture::readDoubleResolution(const QString &fileName, const QString &extension,
+                                                               QSize ordinary)
+{
+    const QByteArray bytes = readPictureFile(fileName);
+    try {
+        std::shared_ptr<TGraphic> sharper = newGraphic(extension);
+        checkTwiceTheSize(ordinary, sharper->HeaderSize(bytes));
+        sharper->LoadFromBytes(bytes);
+        return sharper;
+    } catch (const EInvalidGraphic &error) {
+        throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, error.Message()));
+    }
 }
 
 std::unique_ptr<TGraphic> TPicture::newGraphic(const QString &extension)

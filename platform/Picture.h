@@ -28,9 +28,10 @@ public:
 
     // Loads a file (or Qt resource path); the extension picks the graphic class. A file beside it named with
     // "@2x" ("board@2x.jpg" beside "board.jpg") is the same picture at twice the resolution, read when a screen is
-    // dense (TGraphic::DoubleResolution). Throws EInvalidGraphic for an unknown extension, a file that cannot be
-    // read or content that does not decode, in either file, or a second picture not twice the first's size; the
-    // picture is left as it was. Only regular files of at most TGraphic::MaxFileBytes are read.
+    // dense (TGraphic::DoubleResolution), else when first asked for (TGraphic::LoadDoubleResolution). Throws
+    // EInvalidGraphic for an unknown extension, a file that cannot be read or content that does not decode, in either
+    // file, or a second picture not twice the first's size; the picture is left as it was. Only regular files of at
+    // most TGraphic::MaxFileBytes are read.
     void LoadFromFile(const QString &fileName);
     void LoadFromBytes(const QByteArray &bytes, const QString &extension);
 
@@ -47,6 +48,8 @@ signals:
 private:
     static std::unique_ptr<TGraphic> newGraphic(const QString &extension);
     static std::unique_ptr<TGraphic> readGraphic(const QByteArray &bytes, const QString &extension);
+    static std::shared_ptr<const TGraphic> readDoubleResolution(const QString &fileName, const QString &extension,
+                                                                QSize ordinary);
 
     std::unique_ptr<TGraphic> graphic_;
 };

@@ -6,6 +6,7 @@
 //   layout_report [--images DIR] [--outer 1280x1024 --client-origin 0,37 --popup-frame 1,20,1,5 --screen 1280x1024
 //                 [--screen-origin 1280,0]]
 //                 [--main-frame 0,0,1280,1024 --help-frame 1,20,1,5 --help-screen 1280x1024]
+//                 [--zoom 2 [--board-at 40,60]]
 //
 // --outer: the main window's size with its frame; --client-origin: the top-left corner of its client area
 // (below the menu bar) on the screen; --popup-frame: the frame the window manager gives a popup; --screen: the size
@@ -13,6 +14,8 @@
 // them the main window keeps the size its definition gives, and no screen figures are printed. --main-frame: the main
 // window's outer bounds on the screen, --help-frame the help window's frame and --help-screen the screen's size:
 // with all three, the help window's client rectangle, sized for that screen and centred on the main window.
+// --zoom: the board zoomed so (after its first paint at its natural size), its pictures and places at that zoom;
+// --board-at: where the zoomed board's corner lies on the screen, as the program shows it, for the popups' places.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "app/Language.h"
 #include "app/MainForm.h"
@@ -317,8 +320,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenOriginOption(QStringLiteral("screen-origin"),
                                                 QStringLiteral("the screen's corner on the desktop"),
                                                 QStringLiteral("X,Y"), QStringLiteral("0,0"));
+    const QCommandLineOption zoomOption(QStringLiteral("zoom"), QStringLiteral("the board's zoom"),
+                                        QStringLiteral("Z"));
+    const QCommandLineOption boardAtOption(
+        QStringLiteral("board-at"), QStringLiteral("the zoomed board's corner on the screen"), QStringLiteral("X,Y"));
     parser.addOptions({imagesOption, outerOption, originOption, frameOption, screenOption, screenOriginOption,
-                       mainFrameOption, helpFrameOption, helpScreenOption});
+                       mainFrameOption, helpFrameOption, helpScreenOption, zoomOption, boardAtOption});
     parser.process(application);
 
     const bool measured = parser.isSet(outerOption) || parser.isSet(originOption) || parser.isSet(frameOption) ||
@@ -339,6 +346,14 @@ int main(int argc, char *argv[])
     const auto helpScreen = numbers(parser.value(helpScreenOption), QStringLiteral("x"), 2);
     if (helpCentred && (!mainFrame || !helpFrame || !helpScreen))
         return fail(QStringLiteral("needs all of --main-frame x,y,w,h --help-frame l,t,r,b --help-screen WxH"));
+    bool zoomRead = true;
+    const double zoom = parser.isSet(zoomOption) ? parser.value(zoomOption).toDouble(&zoomRead) : 1.0;
+    if (!zoomRead || zoom < TBoardImage::MinZoom || zoom > TBoardImage::MaxZoom)
+        return fail(
+            QStringLiteral("--zoom needs a number from %1 to %2").arg(TBoardImage::MinZoom).arg(TBoardImage::MaxZoom));
+    const auto boardAt = numbers(parser.value(boardAtOption), QStringLiteral(","), 2);
+    if (parser.isSet(boardAtOption) && (!boardAt || !measured))
+        return fail(QStringLiteral("--board-at needs X,Y and the measured window (--outer ...)"));
     std::optional<QDir> images;
     if (parser.isSet(imagesOption)) {
         images = QDir(parser.value(imagesOption));
@@ -385,6 +400,14 @@ int main(int argc, char *argv[])
         form->SetSup->BuildWindows();
 
     TBoardImage *board = form->BoardImage1;
+    if (zoom != 1) {
+        board->SetZoom(zoom);
+        // Painted whole, every circle renders its rings at the zoom, also those the window leaves out of view.
+        board->grab();
+        // Put where the program shows it; nothing paints before the figures are read.
+        if (boardAt)
+            board->move(QPoint((*boardAt)[0], (*boardAt)[1]) - clientOrigin);
+    }
     const QList<TBoardHighlight *> circleList = circlesOf(form.get());
     QJsonObject boardEntry{{QStringLiteral("name"), board->objectName()},
                            {QStringLiteral("place"), rectJson(board->geometry())},
@@ -424,6 +447,7 @@ int main(int argc, char *argv[])
         // to the popup, so it gets no figures here.
         if (measured && circle->CreatePopup() && panel) {
             const int memoHeight = panel->MemoHeight();
+            // The panel's designed size: a popup keeps its own size at any zoom.
             const QSize client = PopupClientSize(true, panel->size(), memoHeight, popupFrame);
             const QPoint corner = PopupPlacement(circle) + clientOrigin;
             const QRect geometry = PopupClientGeometry(corner, client, popupFrame, screenRect);
