@@ -205,7 +205,7 @@ WINDOW_MANAGERS = {
     # Its frames come from a decoration plugin: Breeze's (kwin-style-breeze), which draws no side or bottom border.
     "kwin_x11": WindowManager("kwin_x11", ("kwin_x11", "--replace"), env=(("KWIN_COMPOSE", "N"),),
                               session_bus=True, keeps_increments=True,
-                              lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS,
+                              lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS, NO_TOOL_MINIMISE,
                                      ("openbox-config", "it is not openbox"), ("taskbar", "it has no taskbar"))),
     # Without a wallpaper setter fluxbox would put up a message window saying so.
     "fluxbox": WindowManager("fluxbox", ("fluxbox",), drags_from_first_motion=True, home=((".fluxbox/overlay", "background: none\n"),), lacks=(("title-buttons", NO_TITLE_BUTTONS),
