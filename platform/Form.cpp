@@ -201,7 +201,13 @@ void TForm::screenAreaChanged()
 void TForm::fillScreenWithoutWindowManager()
 {
     if (isVisible() && isMaximized() && screen() && !WindowFrame::WindowManagerRunning())
-        setGeometry(screen()->availableGeometry());
+        coverAvailableArea();
+}
+
+void TForm::coverAvailableArea()
+{
+    setGeometry(screen()->availableGeometry());
+    WindowFrame::CoverExactly(windowHandle(), screen()->availableGeometry());
 }
 
 namespace {
@@ -238,6 +244,16 @@ void TForm::hideEvent(QHideEvent *event)
 {
     framedWith_.reset();
     QMainWindow::hideEvent(event);
+    // Without a window manager the keyboard goes to nobody when the active window goes; one would give it to the
+    // window this one stands beside.
+    QWidget *beside = parentWidget() ? parentWidget()->window() : nullptr;
+    if (beside && windowHandle() && QGuiApplication::focusWindow() == windowHandle() &&
+        !WindowFrame::WindowManagerRunning())
+        QTimer::singleShot(0, beside, [beside] {
+            const QWindow *focus = QGuiApplication::focusWindow();
+            if (beside->isVisible() && (!focus || !focus->isVisible()))
+                beside->activateWindow();
+        });
 }
 
 void TForm::checkFramed()
@@ -299,8 +315,10 @@ void TForm::Show()
     case Vcl::wsMaximized:
         // Without a window manager nobody maximises it: it is mapped at the size maximised gives, rather than grown
         // after, when its controls would move under a pointer resting where they were.
-        if (!WindowFrame::WindowManagerRunning() && screen())
-            setGeometry(screen()->availableGeometry());
+        if (!WindowFrame::WindowManagerRunning() && screen()) {
+            winId();
+            coverAvailableArea();
+        }
         showMaximized();
         fillScreenWithoutWindowManager();
         break;

@@ -107,6 +107,7 @@ private:
     void screenAreaChanged();
     void keepOnScreen();
     void fillScreenWithoutWindowManager();
+    void coverAvailableArea();
 
     QWidget *client_ = nullptr;
     TFont *font_ = nullptr;

@@ -3,6 +3,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -243,6 +245,29 @@ bool WindowManagerRunning()
     static const xcb_atom_t check = internAtom(xcb, "_NET_SUPPORTING_WM_CHECK");
     const xcb_screen_t *screen = rootScreen(xcb);
     return screen && property32(xcb, screen->root, check, XCB_ATOM_WINDOW, 1);
+}
+
+void CoverExactly(QWindow *window, const QRect &area)
+{
+    xcb_connection_t *xcb = connection();
+    const xcb_screen_t *root = xcb ? rootScreen(xcb) : nullptr;
+    if (!root || !window || !window->handle() || !window->screen())
+        return;
+    // Qt keeps a screen's corner in device pixels and scales from there; the X screen's own edges bound the
+    // rounding of the far sides.
+    const QPoint origin = window->screen()->geometry().topLeft();
+    const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    const auto device = [ratio](int logical, int from) { return from + int(std::lround((logical - from) * ratio)); };
+    const int left = device(area.left(), origin.x());
+    const int top = device(area.top(), origin.y());
+    const int right = std::min(device(area.left() + area.width(), origin.x()), int(root->width_in_pixels));
+    const int bottom = std::min(device(area.top() + area.height(), origin.y()), int(root->height_in_pixels));
+    const uint32_t values[] = {uint32_t(left), uint32_t(top), uint32_t(std::max(1, right - left)),
+                               uint32_t(std::max(1, bottom - top))};
+    xcb_configure_window(xcb, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(xcb);
 }
 
 void KeepOutOfTaskbars(QWindow *window)

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QObject;
+class QRect;
 class QWindow;
 
 // What the window manager says of a top-level window's frame, read from the X server itself.
@@ -60,6 +61,11 @@ void OnPublished(std::function<void(QWindow *)> callback);
 // Whether a window manager has taken the screen (on X11, one that says so on the root window); off X11 there is
 // always one. Without one, nobody maximises a window that asks for it.
 bool WindowManagerRunning();
+
+// Gives the window, where no window manager runs, the device pixels of the area (logical pixels, as Qt's screens
+// give it) to the last: at a scale factor such as 1.5 no logical size does, as the screen's own logical size is
+// rounded (a screen of 1366 device pixels is 911 logical ones, which are 1367 device pixels). Off X11 it does nothing.
+void CoverExactly(QWindow *window, const QRect &area);
 
 // Asks that the window not be listed in taskbars and window switchers (_NET_WM_STATE_SKIP_TASKBAR and
 // _NET_WM_STATE_SKIP_PAGER), for a native window about to be mapped: Qt's window flags give no such thing on X11,

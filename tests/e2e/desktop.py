@@ -136,6 +136,13 @@ class WindowManager:
     shadows: int = 0
     # Its maximised frame reaches past the work area (its borders beyond the screen's edges), covering it.
     overhangs: bool = False
+    # It holds a maximised window to the size increment the window gives (Qt gives one of the scale factor, rounded,
+    # at a factor other than 1, before the window is mapped), so that its frame may fall short of the work area by
+    # less than one increment at the right and bottom.
+    keeps_increments: bool = False
+    # It takes hold of a window dragged by its title bar where the pointer first moves with the button down, not
+    # where the button went down.
+    drags_from_first_motion: bool = False
     # Files it is given in a home folder of its own (path within the home, text), so that it reads no user's.
     home: tuple[tuple[str, str], ...] = ()
 
@@ -166,9 +173,15 @@ class WindowManager:
 #   wm-requests     maximising and minimising a window another client asks for
 #   screen-pixels   the screen's pixels beyond one window (a rootless X server has no root window to read)
 #   taskbar         a taskbar or window switcher, which lists the windows it does not skip
+#   title-drag      moving a window dragged by its title bar with the pointer the suite moves
+#   tool-maximise, tool-minimise   maximising or minimising a tool window (a popup) that another client asks for
 # GTK's window managers start an accessibility bus of their own unless told not to; the program's is private.
 GTK_QUIET = (("NO_AT_BRIDGE", "1"), ("GTK_A11Y", "none"))
 NO_TITLE_BUTTONS = "it draws the title bar's buttons itself rather than as windows of their own"
+NO_TOOL_MAXIMISE = ("tool-maximise", "it maximises no tool (utility) window: the actions it allows one name no "
+                                      "maximise")
+NO_TOOL_MINIMISE = ("tool-minimise", "it minimises no tool (utility) window: the actions it allows one name no "
+                                     "minimise")
 NO_BORDERS = tuple((side, f"its frames have no {side.replace('-', ' ')}, only a title bar")
                    for side in ("left-border", "bottom-border"))
 # How far mutter's shadows reach beyond a frame, at most.
@@ -177,28 +190,30 @@ WINDOW_MANAGERS = {
     "openbox": WindowManager("openbox", ("openbox", "--sm-disable"), ready=("_OB_THEME",),
                              lacks=(("taskbar", "it has no taskbar"),)),
     "xfwm4": WindowManager("xfwm4", ("xfwm4", "--compositor=off", "--sm-client-disable"), env=GTK_QUIET,
-                           session_bus=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                           session_bus=True, lacks=(("title-buttons", NO_TITLE_BUTTONS), NO_TOOL_MAXIMISE,
                                                     ("openbox-config", "it is not openbox"),
                                                     ("taskbar", "it has no taskbar"))),
     "metacity": WindowManager("metacity", ("metacity", "--sm-disable", "--no-composite"), env=GTK_QUIET,
-                              session_bus=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                              session_bus=True, lacks=(("title-buttons", NO_TITLE_BUTTONS), NO_TOOL_MAXIMISE,
                                                        ("openbox-config", "it is not openbox"),
                                                        ("taskbar", "it has no taskbar"))),
     "mutter": WindowManager("mutter", ("mutter", "--x11", "--replace", "--sm-disable"), env=GTK_QUIET,
                             session_bus=True, shadows=SHADOWS,
-                            lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS,
+                            lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS, NO_TOOL_MAXIMISE, NO_TOOL_MINIMISE,
                                                      ("openbox-config", "it is not openbox"),
                                                      ("taskbar", "it has no taskbar"))),
+    # Its frames come from a decoration plugin: Breeze's (kwin-style-breeze), which draws no side or bottom border.
     "kwin_x11": WindowManager("kwin_x11", ("kwin_x11", "--replace"), env=(("KWIN_COMPOSE", "N"),),
-                              session_bus=True,
-                              lacks=(("title-buttons", NO_TITLE_BUTTONS),
-                                     ("frames", "without a decoration plugin (none is installed) it frames no window"),
-                                                       ("openbox-config", "it is not openbox"),
-                                                       ("taskbar", "it has no taskbar"))),
+                              session_bus=True, keeps_increments=True,
+                              lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS, NO_TOOL_MINIMISE,
+                                     ("openbox-config", "it is not openbox"), ("taskbar", "it has no taskbar"))),
     # Without a wallpaper setter fluxbox would put up a message window saying so.
-    "fluxbox": WindowManager("fluxbox", ("fluxbox",), home=((".fluxbox/overlay", "background: none\n"),), lacks=(("title-buttons", NO_TITLE_BUTTONS),
+    "fluxbox": WindowManager("fluxbox", ("fluxbox",), drags_from_first_motion=True, home=((".fluxbox/overlay", "background: none\n"),), lacks=(("title-buttons", NO_TITLE_BUTTONS),
                                                              ("openbox-config", "it is not openbox"))),
     "icewm": WindowManager("icewm", ("icewm",), overhangs=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
+                                                                       NO_TOOL_MAXIMISE, NO_TOOL_MINIMISE,
+                            ("title-drag", "the pointer xdotool moves is XWayland's alone; mutter moves a window by "
+                                           "the compositor's own pointer"),
                                                        ("openbox-config", "it is not openbox"))),
     "none": WindowManager("none", lacks=(("frames", "without a window manager no window has a frame"),
                                          ("title-buttons", "without a window manager no window has a title bar"),
@@ -528,6 +543,16 @@ class XServer:
             faults.append(f"{size.width}x{size.height}, above its maximum {hints.max_width}x{hints.max_height}")
         return faults
 
+    def size_increment(self, wid: int) -> tuple[int, int]:
+        """The steps in which the window asks to be resized (WM_NORMAL_HINTS); one pixel where it names none."""
+        try:
+            hints = self._window(wid).get_wm_normal_hints()
+        except xerror.XError:
+            hints = None
+        if hints is None or not hints.flags & Xutil.PResizeInc:
+            return 1, 1
+        return max(1, hints.width_inc), max(1, hints.height_inc)
+
     def icons(self, wid: int) -> dict[tuple[int, int], numpy.ndarray]:
         """The window's icons as it gives them to the window manager, by size: rows of (alpha, red, green, blue)."""
         value = self._property(self._window(wid), "_NET_WM_ICON")
@@ -682,10 +707,16 @@ class XServer:
         self.click()
 
     def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 10) -> None:
-        """Presses the first button at start and lets it go at end, moving in steps a window manager follows."""
+        """Presses the first button at start and lets it go at end, moving in steps a window manager follows; one
+        that takes hold at the first move is dragged a pixel further on, so that it moves a window as far."""
         self.move(*start)
         self.xdotool("mousedown", 1)
         try:
+            if self.wm.drags_from_first_motion:
+                # A pixel's move to take hold, and the whole way from there, as a person's hand goes.
+                start = (start[0] + 1, start[1])
+                end = (end[0] + 1, end[1])
+                self.move(*start)
             for step in range(1, steps + 1):
                 self.move(start[0] + (end[0] - start[0]) * step // steps,
                           start[1] + (end[1] - start[1]) * step // steps)
@@ -923,6 +954,9 @@ class XWaylandSession(XServer):
 
 WINDOW_MANAGERS_WAYLAND = WindowManager(
     "gnome-wayland", lacks=(("title-buttons", NO_TITLE_BUTTONS), ("openbox-config", "it is not openbox"), *NO_BORDERS,
+                            NO_TOOL_MAXIMISE, NO_TOOL_MINIMISE,
+                            ("title-drag", "the pointer xdotool moves is XWayland's alone; mutter moves a window by "
+                                           "the compositor's own pointer"),
                             ("screen-pixels", "a rootless XWayland has no root window to read"),
                             ("screen-resize", "XWayland's screen is the compositor's, which xrandr cannot resize"),
                             ("taskbar", "it has no taskbar")))

@@ -303,6 +303,10 @@ class App:
                 return None
             area = work_area(geometry)
             shown = geometry.frame.intersected(area) if self.x.wm.overhangs else geometry.frame
+            if self.x.wm.keeps_increments and shown.corner == area.corner:
+                steps = self.x.size_increment(wid)
+                short = (area.w - shown.w, area.h - shown.h)
+                return geometry if all(0 <= gap < step for gap, step in zip(short, steps)) else None
             return geometry if shown == area else None
         if not wait_until(maximised):
             shown = self.x.geometry(wid)
@@ -346,7 +350,7 @@ class App:
 
     def drag_by_title(self, wid: int, by: tuple[int, int]) -> Geometry:
         """Drags the window by its title bar as a person does, by so much; answers where it went."""
-        self.x.wm.require("frames")
+        self.x.wm.require("frames", "title-drag")
         shown = self.settled(wid)
         title = self.x.title(wid)
         label = self.x.title_buttons(wid).get("L")

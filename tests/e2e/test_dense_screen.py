@@ -73,7 +73,10 @@ def dense_layout(app, main, frame: Margins) -> dict:
         return None
     bar = wait_until(menu_bar)
     assert bar, f"the main window shows no menu bar at its client area {main.client} to its accessibility"
-    return run_layout_tool(app.tool, "--outer", f"{main.frame.w // RATIO}x{main.frame.h // RATIO}",
+    # The board centres on what is seen of the frame, as App.layout has it.
+    seen = main.frame.intersected(app.x.workarea().intersected(app.x.monitor_of(main.frame)))
+    outer = seen if app.x.wm.overhangs else main.frame
+    return run_layout_tool(app.tool, "--outer", f"{outer.w // RATIO}x{outer.h // RATIO}",
                            "--client-origin", f"0,{bar.h}", "--popup-frame", logical(frame).arg(),
                            "--screen", f"{app.x.width // RATIO}x{app.x.height // RATIO}", env=DENSE)
 
@@ -145,7 +148,7 @@ def test_pictures_and_rings_at_device_resolution_with_nothing_cut_off(app, figur
         sights = []
 
         def look() -> bool:
-            hidden = [geometry.frame for other in x.visible_windows() if other != wid
+            hidden = [geometry.frame.grown(x.wm.shadows) for other in x.visible_windows() if other != wid
                       and (geometry := x.geometry(other)) is not None]
             sights[:] = [look_at_board(x.grab(shown), board, shown, dense, states, hidden)]
             return not sights[0].faults

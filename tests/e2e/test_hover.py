@@ -93,7 +93,7 @@ NOT_OWN_SIZE = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", 
 
 @pytest.mark.parametrize("request_", XServer.WM_REQUESTS)
 def test_a_popup_the_window_manager_maximises_or_minimises_goes_back_to_its_own_size(app, request_):
-    app.x.wm.require("wm-requests")
+    app.x.wm.require("wm-requests", f"tool-{request_}")
     circle = PowerPanel.CIRCLE
     title = app.figures.title_of(circle)
     app.dismiss_help()

@@ -108,10 +108,13 @@ def test_open_window_comes_back_onto_a_smaller_screen(app, window):
     assert before.frame.intersected(Rect(0, 0, *SMALLER)) != before.frame, (
         f"'{title}' lies wholly on the smaller screen already: {before}")
 
+    # What panels keep of the screen's edges (icewm's taskbar), they keep of the smaller screen.
+    was = app.x.workarea()
+    right, bottom = app.x.width - was.x - was.w, app.x.height - was.y - was.h
+    area = Rect(was.x, was.y, SMALLER[0] - was.x - right, SMALLER[1] - was.y - bottom)
     app.x.resize_screen(*SMALLER)
-    assert wait_until(lambda: app.x.workarea() == Rect(0, 0, *SMALLER)), (
-        f"openbox did not take the screen's new size: work area {app.x.workarea()}")
-    area = app.x.workarea()
+    assert wait_until(lambda: app.x.workarea() == area), (
+        f"{app.x.wm} did not take the screen's new size: work area {app.x.workarea()}, not {area}")
     expected = kept_on(before.frame, area)
 
     def kept():
