@@ -158,6 +158,7 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -187,6 +188,8 @@ private:
     void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
     // Whether the ring bitmaps were made for another size or density than the circle has now.
     bool RingsStale() const;
+    bool PaintsWhole() const;
+    void followPaintsWhole();
     qreal boardZoom() const;
     void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
     TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
