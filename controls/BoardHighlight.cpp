@@ -380,23 +380,10 @@ void TBoardHighlight::paintEvent(QPaintEvent *)
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), ShownBitmap());
-    painter.end();
-    // The density changed to one whose pixels the bitmap may not cover: what lies beneath is painted again.
-    const bool marked = testAttribute(Qt::WA_OpaquePaintEvent);
-    followPaintsWhole();
-    if (marked && !testAttribute(Qt::WA_OpaquePaintEvent) && parentWidget())
-        parentWidget()->update(geometry());
 }
 
-void TBoardHighlight::resizeEvent(QResizeEvent *event)
-{
-    TControl::resizeEvent(event);
-    followPaintsWhole();
-}
-
-// Whether the next paint sets every pixel of the circle's rectangle: its RGB32 bitmap holds what lies beneath it
-// too, so the board need not paint there first. Not before the bitmap is made, nor for a circle larger than its
-// ring can be, nor at a fractional density, whose device pixels the rectangle may only touch.
+// Its RGB32 bitmap holds what lies beneath the ring too. Not before the bitmap is made, nor for a circle larger than
+// its ring can be, nor at a fractional density, whose device pixels the rectangle may only touch.
 bool TBoardHighlight::PaintsWhole() const
 {
     const qreal ratio = devicePixelRatioF();
@@ -406,11 +393,6 @@ bool TBoardHighlight::PaintsWhole() const
     // A stale bitmap is made again for the size the circle has at its next paint; a change of size alone keeps it.
     const QSize bitmap = RingsStale() ? RingDeviceSize(size(), ratio) : restBitmap_.size();
     return bitmap.width() >= device.width() && bitmap.height() >= device.height();
-}
-
-void TBoardHighlight::followPaintsWhole()
-{
-    setAttribute(Qt::WA_OpaquePaintEvent, PaintsWhole());
 }
 
 // A change of size alone leaves the rings as they were made; a zoom is a new look at the same board.

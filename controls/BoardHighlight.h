@@ -110,6 +110,8 @@ public:
     void FinishRings();
     // The bitmap the circle shows for its hovered and lit state.
     const QImage &ShownBitmap() const;
+    // Whether its next paint sets every pixel of its rectangle, so that what lies beneath need not be painted first.
+    bool PaintsWhole() const;
 
     // The circles that act with this one, in their parent's child order, this one included; empty when
     // the parent is not a board image.
@@ -158,7 +160,6 @@ signals:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -188,8 +189,6 @@ private:
     void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
     // Whether the ring bitmaps were made for another size or density than the circle has now.
     bool RingsStale() const;
-    bool PaintsWhole() const;
-    void followPaintsWhole();
     qreal boardZoom() const;
     void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
     TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
