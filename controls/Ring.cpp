@@ -41,8 +41,9 @@ struct RingProfile
     RingProfile(QSize size, int first, int rows);
 
     int width;
-    std::vector<float> rest; // the rest and warm rings
-    std::vector<float> hot;
+    // Set only where a row is blended, [begin, end): the rest of each row is never read.
+    std::unique_ptr<float[]> rest; // the rest and warm rings
+    std::unique_ptr<float[]> hot;
     // Per row, the columns from the first to the last inside the ellipse; the others need no blending.
     std::vector<int> begin, end;
 };
@@ -65,7 +66,8 @@ RING_BLEND_TARGETS void profileRow(float *rest, float *hot, int begin, int end, 
 }
 
 RingProfile::RingProfile(QSize size, int first, int rows)
-    : width(size.width()), rest(size_t(width) * size_t(rows)), hot(rest.size()), begin(rows), end(rows)
+    : width(size.width()), rest(new float[size_t(width) * size_t(rows)]), hot(new float[size_t(width) * size_t(rows)]),
+      begin(rows), end(rows)
 {
     const float stepX = 2.0f / float(size.width() - 1);
     const float stepY = 2.0f / float(size.height() - 1);
@@ -86,7 +88,8 @@ RingProfile::RingProfile(QSize size, int first, int rows)
         if (from == to)
             continue;
         const size_t offset = size_t(row) * size_t(width);
-        profileRow(rest.data() + offset, hot.data() + offset, from, to, stepX, yy);
+        float *restRow = rest.get() + offset, *hotRow = hot.get() + offset;
+        profileRow(restRow, hotRow, from, to, stepX, yy);
         begin[row] = from;
         end[row] = to;
         // Widened to whole groups of pixels where the row allows, so that the blending runs on whole vectors of
@@ -95,6 +98,10 @@ RingProfile::RingProfile(QSize size, int first, int rows)
         if (wanted <= width) {
             end[row] = std::min(width, begin[row] + wanted);
             begin[row] = end[row] - wanted;
+        }
+        for (float *factors : {restRow, hotRow}) {
+            std::fill(factors + begin[row], factors + from, 0.0f);
+            std::fill(factors + to, factors + end[row], 0.0f);
         }
     }
 }
@@ -182,9 +189,9 @@ RING_BLEND_TARGETS void blendRows(QImage &image, const RingProfile &profile, int
         const size_t offset = row * size_t(profile.width);
         uchar *pixels = bits + (first + qsizetype(row)) * stride;
         const int begin = profile.begin[row], end = profile.end[row];
-        const float *rest = profile.rest.data() + offset;
+        const float *rest = profile.rest.get() + offset;
         if (hot)
-            blendRow<true>(pixels, begin, end, profile.hot.data() + offset, rest, ink);
+            blendRow<true>(pixels, begin, end, profile.hot.get() + offset, rest, ink);
         else
             blendRow<false>(pixels, begin, end, rest, rest, ink);
     }
