@@ -382,6 +382,19 @@ void TBoardHighlight::paintEvent(QPaintEvent *)
     painter.drawImage(QPoint(0, 0), ShownBitmap());
 }
 
+// Its RGB32 bitmap holds what lies beneath the ring too. Not before the bitmap is made, nor for a circle larger than
+// its ring can be, nor at a fractional density, whose device pixels the rectangle may only touch.
+bool TBoardHighlight::PaintsWhole() const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!firstPaintDone_ || ratio != std::floor(ratio))
+        return false;
+    const QSize device = size() * ratio;
+    // A stale bitmap is made again for the size the circle has at its next paint; a change of size alone keeps it.
+    const QSize bitmap = RingsStale() ? RingDeviceSize(size(), ratio) : restBitmap_.size();
+    return bitmap.width() >= device.width() && bitmap.height() >= device.height();
+}
+
 // A change of size alone leaves the rings as they were made; a zoom is a new look at the same board.
 bool TBoardHighlight::RingsStale() const
 {

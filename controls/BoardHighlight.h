@@ -110,6 +110,8 @@ public:
     void FinishRings();
     // The bitmap the circle shows for its hovered and lit state.
     const QImage &ShownBitmap() const;
+    // Whether its next paint sets every pixel of its rectangle, so that what lies beneath need not be painted first.
+    bool PaintsWhole() const;
 
     // The circles that act with this one, in their parent's child order, this one included; empty when
     // the parent is not a board image.

@@ -163,8 +163,10 @@ void TBoardImage::HandlePictureChange()
 void TBoardImage::paintEvent(QPaintEvent *event)
 {
     paintArea_ = event->rect();
+    paintHidden_ = hiddenByCircles(event->region());
     Paint();
     paintArea_.reset();
+    paintHidden_ = false;
     dropHiddenTiles();
     if (!circlesPrepared_) {
         circlesPrepared_ = true;
@@ -209,6 +211,25 @@ void TBoardImage::prepareCircles()
         if (circle->FirstPaintDone())
             cellsOf(box, [&](QPoint at) { cells[at].append({index, circle}); });
     }
+}
+
+// Whether each rectangle of 'region' lies within one circle that sets every pixel of its own: the platform paints
+// the circles there over the board in the same pass, as when a circle that changed is repainted, so the picture would
+// only be painted over. A circle of another class may paint otherwise.
+bool TBoardImage::hiddenByCircles(const QRegion &region) const
+{
+    const QObjectList &children = this->children();
+    for (const QRect &part : region) {
+        const auto hides = [&](const QObject *child) {
+            if (child->metaObject() != &TBoardHighlight::staticMetaObject)
+                return false;
+            const auto *circle = static_cast<const TBoardHighlight *>(child);
+            return circle->isVisible() && circle->geometry().contains(part) && circle->PaintsWhole();
+        };
+        if (std::none_of(children.begin(), children.end(), hides))
+            return false;
+    }
+    return !region.isEmpty();
 }
 
 QList<TBoardHighlight *> TBoardImage::GroupMembers(const QString &title, int type) const
@@ -591,8 +612,11 @@ void TBoardImage::mouseReleaseEvent(QMouseEvent *event)
 void TBoardImage::Paint()
 {
     // A move only repaints what it uncovered; the control repaints itself whole at its new place.
-    if (centreOnParent())
+    const bool moved = centreOnParent();
+    if (moved)
         update();
+    if (paintHidden_ && !moved)
+        return;
     const bool wasPainting = paintInProgress_;
     paintInProgress_ = true;
     struct Restore

@@ -174,6 +174,7 @@ private:
     // What a pointer leaving the group does: its popup closes unless it is kept.
     void leaveWalkedGroup();
     void paintFocusFrames();
+    bool hiddenByCircles(const QRegion &region) const;
     void prepareCircles();
     // The zoom keys and Ctrl+arrows, from the board or any control of its window that leaves them.
     bool zoomKey(QKeyEvent *event);
@@ -224,6 +225,8 @@ private:
     int zoomTurns_ = 0;
     std::optional<QPointF> dragFrom_;
     std::optional<QRect> paintArea_;
+    // The paint under way is all beneath circles that paint over it whole.
+    bool paintHidden_ = false;
     // The picture at a zoom that no picture meets one to one: scaled down whole, or scaled up in tiles.
     struct TZoomedPicture
     {

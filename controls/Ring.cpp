@@ -23,6 +23,15 @@ bool isWhiteCore(float restFactor)
     return restFactor > 0.5f;
 }
 
+// On x86-64 the rows are blended by code made for any processor and again for those with AVX2 and AVX-512, which
+// do two and four times the pixels at once; the program picks one when it starts. All round every operation alike:
+// none may fuse a multiply and an add, which the project's -ffp-contract=off sees to.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define RING_BLEND_TARGETS __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define RING_BLEND_TARGETS
+#endif
+
 // How strongly each pixel of some rows of a circle takes the ring colour, before the strength scales it. It
 // depends only on the pixel's place in the circle. Outside the ellipse it is 0, and blending by 0 leaves a pixel
 // exactly as it was.
@@ -32,45 +41,67 @@ struct RingProfile
     RingProfile(QSize size, int first, int rows);
 
     int width;
-    std::vector<float> rest; // the rest and warm rings
-    std::vector<float> hot;
+    // Set only where a row is blended, [begin, end): the rest of each row is never read.
+    std::unique_ptr<float[]> rest; // the rest and warm rings
+    std::unique_ptr<float[]> hot;
     // Per row, the columns from the first to the last inside the ellipse; the others need no blending.
     std::vector<int> begin, end;
 };
 
+// The factors of the columns [begin, end) of one row, all inside the ellipse, with 'yy' the square of the row's
+// place. Nothing branches, so that the compiler can do several pixels at once; each operation is the one a pixel
+// at a time would do, so the factors are bit for bit the same.
+RING_BLEND_TARGETS void profileRow(float *rest, float *hot, int begin, int end, float stepX, float yy)
+{
+    for (int column = begin; column < end; ++column) {
+        const float x = float(column) * stepX - 1.0f;
+        const float d = x * x + yy;
+        const float ring = 1.0f - std::fabs(std::sqrt(d) - 0.875f) * 8.0f;
+        const float doubled = 2.0f * ring;
+        const bool edge = d >= 0.5929f;
+        rest[column] = edge ? ring : 0.16f;
+        // Past 1 the doubled factor turns back: the white core.
+        hot[column] = edge ? (doubled > 1.0f ? 2.0f - doubled : doubled) : 0.16f;
+    }
+}
+
 RingProfile::RingProfile(QSize size, int first, int rows)
-    : width(size.width()), rest(size_t(width) * size_t(rows)), hot(rest.size()), begin(rows), end(rows)
+    : width(size.width()), rest(new float[size_t(width) * size_t(rows)]), hot(new float[size_t(width) * size_t(rows)]),
+      begin(rows), end(rows)
 {
     const float stepX = 2.0f / float(size.width() - 1);
     const float stepY = 2.0f / float(size.height() - 1);
-    size_t i = 0;
     for (int row = 0; row < rows; ++row) {
         const float y = float(first + row) * stepY - 1.0f;
-        for (int column = 0; column < width; ++column, ++i) {
+        const float yy = y * y;
+        // x grows with the column and rounding keeps the order, so the distance falls and then rises along a row:
+        // the columns inside the ellipse are one run, found from both ends.
+        const auto inside = [&](int column) {
             const float x = float(column) * stepX - 1.0f;
-            const float d = x * x + y * y;
-            if (d >= 1.0f)
-                continue;
-            float t = 0.16f;
-            float tHot = t;
-            if (d >= 0.5929f) {
-                t = 1.0f - std::fabs(std::sqrt(d) - 0.875f) * 8.0f;
-                tHot = 2.0f * t;
-                if (tHot > 1.0f) // the white core
-                    tHot = 2.0f - tHot;
-            }
-            rest[i] = t;
-            hot[i] = tHot;
-            if (begin[row] == end[row])
-                begin[row] = column;
-            end[row] = column + 1;
-        }
+            return x * x + yy < 1.0f;
+        };
+        int from = 0, to = width;
+        while (from < to && !inside(from))
+            ++from;
+        while (to > from && !inside(to - 1))
+            --to;
+        if (from == to)
+            continue;
+        const size_t offset = size_t(row) * size_t(width);
+        float *restRow = rest.get() + offset, *hotRow = hot.get() + offset;
+        profileRow(restRow, hotRow, from, to, stepX, yy);
+        begin[row] = from;
+        end[row] = to;
         // Widened to whole groups of pixels where the row allows, so that the blending runs on whole vectors of
         // the widest kind and leaves no pixels to do one by one; the pixels it takes in are blended by 0.
         const int wanted = (end[row] - begin[row] + BlendGroup - 1) / BlendGroup * BlendGroup;
-        if (end[row] > begin[row] && wanted <= width) {
+        if (wanted <= width) {
             end[row] = std::min(width, begin[row] + wanted);
             begin[row] = end[row] - wanted;
+        }
+        for (float *factors : {restRow, hotRow}) {
+            std::fill(factors + begin[row], factors + from, 0.0f);
+            std::fill(factors + to, factors + end[row], 0.0f);
         }
     }
 }
@@ -149,15 +180,6 @@ template <bool Hot>
     }
 }
 
-// On x86-64 the rows are blended by code made for any processor and again for those with AVX2 and AVX-512, which
-// do two and four times the pixels at once; the program picks one when it starts. All round every operation alike:
-// none may fuse a multiply and an add, which the project's -ffp-contract=off sees to.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define RING_BLEND_TARGETS __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define RING_BLEND_TARGETS
-#endif
-
 // The profile's rows onto the image's rows from 'first' on.
 RING_BLEND_TARGETS void blendRows(QImage &image, const RingProfile &profile, int first, bool hot, const RingInk &ink)
 {
@@ -167,9 +189,9 @@ RING_BLEND_TARGETS void blendRows(QImage &image, const RingProfile &profile, int
         const size_t offset = row * size_t(profile.width);
         uchar *pixels = bits + (first + qsizetype(row)) * stride;
         const int begin = profile.begin[row], end = profile.end[row];
-        const float *rest = profile.rest.data() + offset;
+        const float *rest = profile.rest.get() + offset;
         if (hot)
-            blendRow<true>(pixels, begin, end, profile.hot.data() + offset, rest, ink);
+            blendRow<true>(pixels, begin, end, profile.hot.get() + offset, rest, ink);
         else
             blendRow<false>(pixels, begin, end, rest, rest, ink);
     }
