@@ -753,13 +753,14 @@ private:
         fail(reference.line, fault);
     }
 
-    // The form's published fields take the components of the same name.
+    // The form's published fields take the components of the same name. TForm's own properties (Font, Menu) are
+    // no fields: a component that shares such a name is set there only by a line that says so.
     void assignFields()
     {
         const QMetaObject *meta = root_->metaObject();
         for (QObject *component : std::as_const(created_)) {
             const int index = meta->indexOfProperty(component->objectName().toLatin1().constData());
-            if (index < QObject::staticMetaObject.propertyCount())
+            if (index < TForm::staticMetaObject.propertyCount())
                 continue;
             const QMetaProperty field = meta->property(index);
             const QMetaObject *expected = field.metaType().metaObject();
@@ -972,6 +973,5 @@ void ReadFormFile(TForm *root, const QString &fileName, TUnboundFields unboundFi
         throw EFormError(fileName, 0, QStringLiteral("cannot read the form definition: %1").arg(contents.error));
     if (contents.tooLarge >= 0)
         throw tooLargeDefinition(QFileInfo(fileName).fileName());
-    ReadForm(root, contents.bytes, QFileInfo(fileName).fileName(), QFileInfo(fileName).absolutePath(),
-             unboundFields);
+    ReadForm(root, contents.bytes, QFileInfo(fileName).fileName(), QFileInfo(fileName).absolutePath(), unboundFields);
 }

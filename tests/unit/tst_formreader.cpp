@@ -587,6 +587,32 @@ private slots:
         }
     }
 
+    // Only the fields of the window's own class take components by name: a component may share its name with a
+    // property every window has (its font, its menu) without becoming that property.
+    void componentNamedLikeAWindowPropertyIsNoField_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("label named Font") << QByteArray("  object Font: TLabel\n  end");
+        QTest::newRow("label named Menu") << QByteArray("  object Menu: TLabel\n  end");
+        QTest::newRow("menu named Menu") << QByteArray("  object Menu: TMainMenu\n  end");
+    }
+
+    void componentNamedLikeAWindowPropertyIsNoField()
+    {
+        QFETCH(QByteArray, body);
+        TMainForm form;
+        TFont *font = form.Font();
+        try {
+            ReadForm(&form, definition(body), QStringLiteral("t"), QStringLiteral(":"));
+        } catch (const EFormError &error) {
+            QFAIL(qPrintable(error.Message()));
+        }
+        QCOMPARE(Owner::Components(&form).size(), 1);
+        QCOMPARE(form.Font(), font);
+        QCOMPARE(form.Menu(), nullptr);
+        QCOMPARE(form.menuWidget(), nullptr);
+    }
+
     // Refused, the read takes back the fields it had filled along with everything else it made.
     void refusedUnboundFieldLeavesTheWindowEmpty()
     {
