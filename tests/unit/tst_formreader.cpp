@@ -185,6 +185,7 @@ private slots:
         QTest::newRow("text for a number") << "  Left = \"x\"" << 2 << "bad value for Left: expected a whole number";
         QTest::newRow("number too large") << "  Left = 99999999999" << 2 << "bad value for Left";
         QTest::newRow("bad number") << "  Left = 12ab" << 2 << "bad number \"12ab\"";
+        QTest::newRow("property that is only read") << "  Font = 3" << 2 << "property Font cannot be set";
         QTest::newRow("unknown enum value") << "  WindowState = wsHuge" << 2 << "bad value for WindowState";
         QTest::newRow("bad boolean") << "  OldCreateOrder = Maybe" << 2 << "expected True or False";
         QTest::newRow("unknown set member") << "  object I: TBoardImage\n    Anchors = [akLeft, akNope]\n  end" << 3
