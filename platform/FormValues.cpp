@@ -14,7 +14,6 @@
 #include <QVariant>
 
 #include <climits>
-#include <iterator>
 #include <optional>
 #include <utility>
 
