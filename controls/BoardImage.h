@@ -33,8 +33,9 @@ QRect ZoomedRect(const QRect &designed, qreal zoom);
 // its natural size, Ctrl+9 to fit the window, a touchpad's pinch), in steps of ZoomStep between MinZoom and MaxZoom:
 // the picture and every circle take their designed rectangles times the zoom, so hit testing, frames and what a
 // screen reader is told follow. A board larger than its window pans (the wheel, Shift+wheel sideways, Ctrl+arrows,
-// dragging the photograph) within the range that shows each of its edges; one that fits stays centred. The zoom
-// lasts as long as the board.
+// dragging the photograph) within the range that shows each of its edges; one that fits stays centred. No bar along
+// an edge of its parent (the header) covers the board at rest: it moves clear of one, and shows its near edge where
+// it cannot. The zoom lasts as long as the board.
 class TBoardImage : public TControl
 {
     Q_OBJECT
@@ -181,7 +182,8 @@ private:
     void applyZoom(qreal zoom, QPointF anchor);
     QRect shownArea() const;
     bool centred() const;
-    // Where the board is without a pan: centred on the parent's outer size, or where it was designed.
+    // Where the board is without a pan: centred on the parent's outer size and clear of the bars along its edges, or
+    // where it was designed.
     QPoint basePlace() const;
     QSize zoomedPictureSize() const;
     void dropHiddenTiles();
@@ -202,6 +204,8 @@ private:
     QPointer<TMainMenu> menu_;
     QPointer<TBoardHighlight> walked_;
     QPointer<QWidget> watchedParent_;
+    // The parent widget, whose children beside the board are the bars that may lie along its edges.
+    QPointer<QWidget> watchedArea_;
     // Set while the walk's group is shown as entered by the walk, until the walk leaves it.
     bool walkEntered_ = false;
     // Set while the keyboard came to the board by Tab or Backtab, kept while another window or a menu has it.

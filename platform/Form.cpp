@@ -153,16 +153,9 @@ void TForm::changeEvent(QEvent *event)
 void TForm::showEvent(QShowEvent *event)
 {
     // Sent before Qt maps the native window, so what is set here is what the window manager first reads.
-    if (QWindow *handle = windowHandle()) {
-        // Qt scales a window's base size by the scale factor even when none was set, and gives a window manager
-        // a base of -2x-2 at factor 2 along with the size increment it sets then; some then make the window
-        // 65534 pixels wide. Our windows have no base size of their own.
-        if (!handle->baseSize().isValid())
-            handle->setBaseSize(QSize(0, 0));
-        // A tool window belongs to the window it stands beside: taskbars and window switchers list that one only.
-        if (windowType() == Qt::Tool)
-            WindowFrame::KeepOutOfTaskbars(handle);
-    }
+    // A tool window belongs to the window it stands beside: taskbars and window switchers list that one only.
+    if (QWindow *handle = windowHandle(); handle && windowType() == Qt::Tool)
+        WindowFrame::KeepOutOfTaskbars(handle);
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
     followScreen();
