@@ -1,22 +1,22 @@
 // The hub board's main window as a user meets it: its generated menus, the guided tour's start and the
 // power setting kept in step between the jumper pictures and the radio buttons.
+#include "TestWaits.h"
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/HelpForm.h"
+#include "controls/PopupForm.h"
+#include "controls/RadioPanel.h"
+#include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
+#include "controls/ThreeJumper.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
-#include "app/MainForm.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Picture.h"
-#include "controls/PopupForm.h"
 #include "platform/RadioButton.h"
-#include "controls/RadioPanel.h"
 #include "platform/Screen.h"
-#include "controls/SetupCtrls.h"
-#include "controls/SetupSupporter.h"
-#include "TestWaits.h"
-#include "controls/ThreeJumper.h"
 
 #include <QTest>
 
@@ -114,6 +114,27 @@ private slots:
         QVERIFY(!popup->isVisible());
         QVERIFY(form->LEDUpstreamHighlight->Popup() && form->LEDUpstreamHighlight->Popup()->isVisible());
         QCOMPARE(form->LEDUpstreamHighlight->Popup()->windowTitle(), QStringLiteral("Power LED"));
+    }
+
+    // A window manager that maps a window maximised may publish no state for a moment before the maximised one (the
+    // window already at the maximised size). A request for the designed bounds made then is one it ignores without a
+    // word, while the toolkit takes it as done: the window would be laid out for a size it does not have.
+    void momentaryNormalStateKeepsTheMaximisedSize()
+    {
+        auto form = shownMainForm();
+        QVERIFY(form);
+        const QRect maximised = form->geometry();
+        QCOMPARE(form->OuterGeometry(), form->screen()->availableGeometry());
+
+        form->overrideWindowState(Qt::WindowNoState);
+        // The frame read again, or a configuration that changes nothing, in the same moment.
+        QMoveEvent unchanged(maximised.topLeft(), maximised.topLeft());
+        QCoreApplication::sendEvent(form.get(), &unchanged);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->geometry(), maximised);
+        form->overrideWindowState(Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->geometry(), maximised);
     }
 
     void powerSelectionKeepsJumpersAndButtonsInStep()
