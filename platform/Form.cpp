@@ -10,8 +10,19 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
+
+namespace {
+
+// As maximised leaves a window: its frame over all of the screen's available area.
+bool CoversAvailableArea(const QWidget *window)
+{
+    return window->screen() && OuterGeometryOf(window).contains(window->screen()->availableGeometry());
+}
+
+} // namespace
 
 TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
@@ -116,6 +127,14 @@ void TForm::applyOuterBounds()
     if (!pendingOuterBounds_ || !outerBoundsClock_.isValid() || !isVisible() ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
+    // A window that has left the maximised state but still covers the available area has not been given a size of
+    // its normal state yet, and the state may be a passing one (mutter publishes none for a moment as it maps a
+    // window maximised): a request then is ignored unanswered, and Qt keeps a size the window does not have.
+    if (leftMaximised_) {
+        if (CoversAvailableArea(this))
+            return;
+        leftMaximised_ = false;
+    }
     if (outerBoundsClock_.elapsed() > WindowFrame::OuterBoundsSettleMs) {
         pendingOuterBounds_.reset();
         return;
@@ -146,8 +165,11 @@ bool TForm::event(QEvent *event)
 void TForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        leftMaximised_ = (old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
         scheduleOuterBounds();
+    }
 }
 
 void TForm::showEvent(QShowEvent *event)
