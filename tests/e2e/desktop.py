@@ -209,8 +209,6 @@ WINDOW_MANAGERS = {
                                                              ("openbox-config", "it is not openbox"))),
     "icewm": WindowManager("icewm", ("icewm",), overhangs=True, lacks=(("title-buttons", NO_TITLE_BUTTONS),
                                                                        NO_TOOL_MAXIMISE, NO_TOOL_MINIMISE,
-                            ("title-drag", "the pointer xdotool moves is XWayland's alone; mutter moves a window by "
-                                           "the compositor's own pointer"),
                                                        ("openbox-config", "it is not openbox"))),
     "none": WindowManager("none", lacks=(("frames", "without a window manager no window has a frame"),
                                          ("title-buttons", "without a window manager no window has a title bar"),
