@@ -50,20 +50,25 @@ quint64 tileKey(QPoint corner)
     return (quint64(quint32(corner.y())) << 32) | quint32(corner.x());
 }
 
-// The tile of the picture drawn at 'size' (logical pixels, 'device' pixels) whose top left is 'corner', in device
-// pixels: scaled smoothly from the graphic as a whole, so that its pixels are those of the picture drawn whole.
-QImage renderTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size, qreal ratio)
+// The tile of the picture at 'device' pixels whose top left is 'corner', in device pixels, not yet drawn.
+QImage emptyTile(QPoint corner, QSize device, qreal ratio)
 {
     QImage tile(QSize(TBoardImage::PictureTile, TBoardImage::PictureTile)
                     .boundedTo(QSize(device.width() - corner.x(), device.height() - corner.y())),
                 QImage::Format_ARGB32_Premultiplied);
-    tile.fill(Qt::transparent);
     tile.setDevicePixelRatio(ratio);
+    return tile;
+}
+
+// Draws the tile made by emptyTile for the picture drawn at 'size' (logical pixels): scaled smoothly from the graphic
+// as a whole, so that its pixels are those of the picture drawn whole.
+void drawTile(QImage &tile, const TGraphic &graphic, QPoint corner, QSize size)
+{
+    tile.fill(Qt::transparent);
     QPainter painter(&tile);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(-QPointF(corner) / ratio);
+    painter.translate(-QPointF(corner) / tile.devicePixelRatio());
     graphic.Draw(painter, QRect(QPoint(), size));
-    return tile;
 }
 
 } // namespace
@@ -756,13 +761,15 @@ void TBoardImage::prepareTiles(const QRegion &region, const QList<TBoardHighligh
         return;
     const QRect target = PictureRect();
     const QSize device = RingDeviceSize(target.size(), ratio);
-    std::vector<QImage> made(size_t(missing.size()));
-    // The first one here: a graphic may work out what it keeps for drawing when it is first drawn, and the others
-    // then only read it.
-    made[0] = renderTile(*graphic, missing[0], device, target.size(), ratio);
-    RunInParallel(int(missing.size()) - 1, [&](int index) {
-        made[size_t(index) + 1] = renderTile(*graphic, missing[index + 1], device, target.size(), ratio);
-    });
+    // Made here, so that their memory comes from this thread's heap and goes back to it with them.
+    std::vector<QImage> made;
+    for (const QPoint corner : std::as_const(missing))
+        made.push_back(emptyTile(corner, device, ratio));
+    // The first one drawn here: a graphic may work out what it keeps for drawing when it is first drawn, and the
+    // others then only read it.
+    drawTile(made[0], *graphic, missing[0], target.size());
+    RunInParallel(int(missing.size()) - 1,
+                  [&](int index) { drawTile(made[size_t(index) + 1], *graphic, missing[index + 1], target.size()); });
     for (qsizetype index = 0; index < missing.size(); ++index) {
         zoomed.tiles.insert(tileKey(missing[index]), std::move(made[size_t(index)]));
         zoomed.used.append(tileKey(missing[index]));
@@ -830,7 +837,9 @@ const QImage &TBoardImage::pictureTile(const TGraphic &graphic, QPoint corner, Q
         return *found;
     while (zoomedPicture_.used.size() > MostPictureTiles)
         zoomedPicture_.tiles.remove(zoomedPicture_.used.takeFirst());
-    return *zoomedPicture_.tiles.insert(key, renderTile(graphic, corner, device, size, ratio));
+    QImage tile = emptyTile(corner, device, ratio);
+    drawTile(tile, graphic, corner, size);
+    return *zoomedPicture_.tiles.insert(key, std::move(tile));
 }
 
 // Around each circle, on the board's own pixels only: the circles lie above the board, so no ring changes, not
