@@ -6,6 +6,7 @@
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
+#include "platform/Parallel.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
 
@@ -318,12 +319,18 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
 // first when their bitmaps are about to change or go.
 void TBoardHighlight::RenderBitmaps(const QList<TBoardHighlight *> *earlier)
 {
+    RenderBackground(earlier);
+    RenderRing(restBitmap_, restStrength_, ringColor_, false);
+}
+
+// All of the rest ring but its own arithmetic: the bitmap holds what lies beneath until the ring is blended in.
+void TBoardHighlight::RenderBackground(const QList<TBoardHighlight *> *earlier)
+{
     FinishDependents();
     ringRatio_ = devicePixelRatioF();
     ringZoom_ = boardZoom();
     beneath_ = Beneath(ringRatio_, earlier);
     restBitmap_ = Background(*beneath_);
-    RenderRing(restBitmap_, restStrength_, ringColor_, false);
     warmBitmap_ = QImage();
     hotBitmap_ = QImage();
     if (!BoardImage()) {
@@ -332,6 +339,53 @@ void TBoardHighlight::RenderBitmaps(const QList<TBoardHighlight *> *earlier)
     }
     for (const TBeneath::Layer &layer : std::as_const(beneath_->layers))
         layer.circle->dependents_.append(this);
+}
+
+// Rings of fewer pixels in all are blended on the calling thread alone: a quarter of a millisecond's work.
+constexpr qint64 ParallelRingPixels = 256 * 1024;
+
+// In child order each circle's background is made as its paint would make it; the rings of those made since a circle
+// that lies over one of them, or over a stale one that its background would render first, are blended in together
+// before its background is made: what lies beneath a ring is always finished.
+void TBoardHighlight::RenderStaleRings(const QList<TBoardHighlight *> &circles)
+{
+    QList<TBoardHighlight *> blending;
+    const auto blend = [&blending] {
+        const auto ring = [&blending](int index) {
+            TBoardHighlight *circle = blending[index];
+            RenderRing(circle->restBitmap_, circle->restStrength_, circle->ringColor_, false);
+        };
+        qint64 pixels = 0;
+        for (const TBoardHighlight *circle : std::as_const(blending))
+            pixels += qint64(circle->restBitmap_.width()) * circle->restBitmap_.height();
+        // Fewer pixels are blended sooner than other threads are woken.
+        if (pixels < ParallelRingPixels)
+            for (int index = 0; index < int(blending.size()); ++index)
+                ring(index);
+        else
+            RunInParallel(int(blending.size()), ring);
+        blending.clear();
+    };
+    for (TBoardHighlight *circle : circles) {
+        if (!circle->firstPaintDone_ || !circle->RingsStale())
+            continue;
+        QWidget *parent = circle->parentWidget();
+        if (!blending.isEmpty() && parent)
+            for (QWidget *child : childControls(parent)) {
+                if (child == circle)
+                    break;
+                auto *sibling = qobject_cast<TBoardHighlight *>(child);
+                if (sibling && sibling->firstPaintDone_ && sibling->isVisible() &&
+                    sibling->geometry().intersects(circle->geometry()) &&
+                    (sibling->RingsStale() || blending.contains(sibling))) {
+                    blend();
+                    break;
+                }
+            }
+        circle->RenderBackground(nullptr);
+        blending.append(circle);
+    }
+    blend();
 }
 
 void TBoardHighlight::PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier)

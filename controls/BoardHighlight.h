@@ -108,8 +108,14 @@ public:
     const QImage &HotBitmap() const;
     // Renders the rings still to come now, before what they are made from changes or goes.
     void FinishRings();
+    // Renders again the stale rings of these circles, siblings given in child order, as their paints would one after
+    // another and to the same pixels, with the rings of circles that do not lie over one another blended at once.
+    static void RenderStaleRings(const QList<TBoardHighlight *> &circles);
     // The bitmap the circle shows for its hovered and lit state.
     const QImage &ShownBitmap() const;
+    // Whether the ring bitmaps were made at another zoom of the board or density than the circle has now: its next
+    // paint renders them again.
+    bool RingsStale() const;
     // Whether its next paint sets every pixel of its rectangle, so that what lies beneath need not be painted first.
     bool PaintsWhole() const;
 
@@ -187,8 +193,7 @@ private:
     };
 
     void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
-    // Whether the ring bitmaps were made for another size or density than the circle has now.
-    bool RingsStale() const;
+    void RenderBackground(const QList<TBoardHighlight *> *earlier);
     qreal boardZoom() const;
     void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
     TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;

@@ -7,6 +7,7 @@
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
+#include "platform/Parallel.h"
 #include "platform/Picture.h"
 
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,32 @@ TPopupForm *groupPopup(TBoardHighlight *circle)
         if (TPopupForm *popup = member->Popup())
             return popup;
     return nullptr;
+}
+
+quint64 tileKey(QPoint corner)
+{
+    return (quint64(quint32(corner.y())) << 32) | quint32(corner.x());
+}
+
+// The tile of the picture at 'device' pixels whose top left is 'corner', in device pixels, not yet drawn.
+QImage emptyTile(QPoint corner, QSize device, qreal ratio)
+{
+    QImage tile(QSize(TBoardImage::PictureTile, TBoardImage::PictureTile)
+                    .boundedTo(QSize(device.width() - corner.x(), device.height() - corner.y())),
+                QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(ratio);
+    return tile;
+}
+
+// Draws the tile made by emptyTile for the picture drawn at 'size' (logical pixels): scaled smoothly from the graphic
+// as a whole, so that its pixels are those of the picture drawn whole.
+void drawTile(QImage &tile, const TGraphic &graphic, QPoint corner, QSize size)
+{
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(-QPointF(corner) / tile.devicePixelRatio());
+    graphic.Draw(painter, QRect(QPoint(), size));
 }
 
 } // namespace
@@ -164,10 +192,13 @@ void TBoardImage::paintEvent(QPaintEvent *event)
 {
     paintArea_ = event->rect();
     paintHidden_ = hiddenByCircles(event->region());
+    dropHiddenTiles();
+    const QList<TBoardHighlight *> stale = staleCircles(event->region());
+    prepareTiles(event->region(), stale);
+    TBoardHighlight::RenderStaleRings(stale);
     Paint();
     paintArea_.reset();
     paintHidden_ = false;
-    dropHiddenTiles();
     if (!circlesPrepared_) {
         circlesPrepared_ = true;
         prepareCircles();
@@ -685,56 +716,146 @@ void TBoardImage::DrawPicture(QPainter &painter, const QRect &area) const
         return;
     const QRect target = PictureRect();
     const qreal ratio = painter.device()->devicePixelRatio();
-    // Where a picture pixel is one device pixel or two from the picture at twice the resolution, it is copied.
-    if (zoom_ == 1 || stretch_ || (zoom_ * ratio == 2 && graphic->DoubleResolution())) {
+    if (!drawnZoomed(*graphic, ratio)) {
         graphic->Draw(painter, target);
         return;
     }
-    if (zoomedPicture_.zoom != zoom_ || zoomedPicture_.ratio != ratio || zoomedPicture_.graphic != graphic ||
-        zoomedPicture_.sharper != graphic->DoubleResolution())
-        zoomedPicture_ = {zoom_, ratio, graphic, graphic->DoubleResolution(), {}, {}, {}};
+    TZoomedPicture &zoomed = zoomedPictureFor(*graphic, ratio);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const QSize device = RingDeviceSize(target.size(), ratio);
     if (zoom_ * ratio < 1) {
         // Smaller than the ordinary picture: scaled down once, whole, averaging the pixels each one covers.
-        if (zoomedPicture_.whole.isNull()) {
+        if (zoomed.whole.isNull()) {
             QImage ordinary(picture_->Width(), picture_->Height(), QImage::Format_ARGB32_Premultiplied);
             ordinary.fill(Qt::transparent);
             {
                 QPainter copy(&ordinary);
                 graphic->Draw(copy, ordinary.rect());
             }
-            zoomedPicture_.whole = ordinary.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            zoomedPicture_.whole.setDevicePixelRatio(ratio);
+            zoomed.whole = ordinary.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            zoomed.whole.setDevicePixelRatio(ratio);
         }
-        painter.drawImage(target.topLeft(), zoomedPicture_.whole);
+        painter.drawImage(target.topLeft(), zoomed.whole);
     } else {
         // Larger: in tiles of the device's pixels, each worked out from its own corner, so that a pixel is the same
         // whatever part of the board is painted, and only the tiles on the screen are kept.
-        const QRect wanted = QRectF(QRectF(area.intersected(target).translated(-target.topLeft())).topLeft() * ratio,
-                                    QSizeF(area.intersected(target).size()) * ratio)
-                                 .toAlignedRect()
-                                 .intersected(QRect(QPoint(), device));
-        if (wanted.isEmpty()) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-            return;
-        }
-        for (int row = wanted.top() / PictureTile; row <= wanted.bottom() / PictureTile; ++row)
-            for (int column = wanted.left() / PictureTile; column <= wanted.right() / PictureTile; ++column) {
-                const QPoint corner(column * PictureTile, row * PictureTile);
-                painter.drawImage(QPointF(target.topLeft()) + QPointF(corner) / ratio,
-                                  pictureTile(*graphic, corner, device, target.size(), ratio));
-            }
+        for (const QPoint corner : tilesMeeting(area, ratio))
+            painter.drawImage(QPointF(target.topLeft()) + QPointF(corner) / ratio,
+                              pictureTile(*graphic, corner, device, target.size(), ratio));
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-// Only the tiles of the part of the board its parent shows are kept: a pan renders those it brings into view.
+// Where a picture pixel is one device pixel, or two from the picture at twice the resolution, it is copied.
+bool TBoardImage::drawnZoomed(const TGraphic &graphic, qreal ratio) const
+{
+    return !(zoom_ == 1 || stretch_ || (zoom_ * ratio == 2 && graphic.DoubleResolution()));
+}
+
+TBoardImage::TZoomedPicture &TBoardImage::zoomedPictureFor(const TGraphic &graphic, qreal ratio) const
+{
+    if (zoomedPicture_.zoom != zoom_ || zoomedPicture_.ratio != ratio || zoomedPicture_.graphic != &graphic ||
+        zoomedPicture_.sharper != graphic.DoubleResolution())
+        zoomedPicture_ = {zoom_, ratio, &graphic, graphic.DoubleResolution(), {}, {}, {}};
+    return zoomedPicture_;
+}
+
+// The corners, in device pixels of the zoomed picture, of the tiles that hold its pixels within 'area' (the board's
+// coordinates), row by row.
+QList<QPoint> TBoardImage::tilesMeeting(const QRect &area, qreal ratio) const
+{
+    const QRect target = PictureRect();
+    const QRect part = area.intersected(target);
+    const QRect wanted =
+        QRectF(QPointF(part.translated(-target.topLeft()).topLeft()) * ratio, QSizeF(part.size()) * ratio)
+            .toAlignedRect()
+            .intersected(QRect(QPoint(), RingDeviceSize(target.size(), ratio)));
+    QList<QPoint> corners;
+    if (wanted.isEmpty())
+        return corners;
+    for (int row = wanted.top() / PictureTile; row <= wanted.bottom() / PictureTile; ++row)
+        for (int column = wanted.left() / PictureTile; column <= wanted.right() / PictureTile; ++column)
+            corners.append(QPoint(column * PictureTile, row * PictureTile));
+    return corners;
+}
+
+// The tiles this paint draws, beneath the board's own pixels and beneath the rings of the stale circles, made before
+// any is drawn, all at once: scaling them is most of what a zoom step costs, and each is worked out alone.
+void TBoardImage::prepareTiles(const QRegion &region, const QList<TBoardHighlight *> &stale)
+{
+    TGraphic *graphic = picture_->Graphic();
+    const qreal ratio = devicePixelRatioF();
+    if (!graphic || !drawnZoomed(*graphic, ratio) || zoom_ * ratio < 1)
+        return;
+    TZoomedPicture &zoomed = zoomedPictureFor(*graphic, ratio);
+    QList<QRect> areas;
+    if (!paintHidden_)
+        areas.append(region.boundingRect());
+    for (const TBoardHighlight *circle : stale)
+        areas.append(circle->geometry());
+    QSet<quint64> needed;
+    QList<QPoint> missing;
+    for (const QRect &area : std::as_const(areas))
+        for (const QPoint corner : tilesMeeting(area, ratio)) {
+            const quint64 key = tileKey(corner);
+            if (!needed.contains(key) && !zoomed.tiles.contains(key))
+                missing.append(corner);
+            needed.insert(key);
+        }
+    if (missing.isEmpty())
+        return;
+    const QRect target = PictureRect();
+    const QSize device = RingDeviceSize(target.size(), ratio);
+    // Made here, so that their memory comes from this thread's heap and goes back to it with them.
+    std::vector<QImage> made;
+    for (const QPoint corner : std::as_const(missing))
+        made.push_back(emptyTile(corner, device, ratio));
+    // The first one drawn here: a graphic may work out what it keeps for drawing when it is first drawn, and the
+    // others then only read it.
+    drawTile(made[0], *graphic, missing[0], target.size());
+    RunInParallel(int(missing.size()) - 1,
+                  [&](int index) { drawTile(made[size_t(index) + 1], *graphic, missing[index + 1], target.size()); });
+    for (qsizetype index = 0; index < missing.size(); ++index) {
+        zoomed.tiles.insert(tileKey(missing[index]), std::move(made[size_t(index)]));
+        zoomed.used.append(tileKey(missing[index]));
+    }
+    // Beyond the bound, what this paint does not draw goes, the tiles drawn longest ago first.
+    for (auto key = zoomed.used.begin(); zoomed.tiles.size() > MostPictureTiles && key != zoomed.used.end();) {
+        if (needed.contains(*key)) {
+            ++key;
+            continue;
+        }
+        zoomed.tiles.remove(*key);
+        key = zoomed.used.erase(key);
+    }
+}
+
+// The circles whose paint after the board's in 'region' renders their rings again, in child order.
+QList<TBoardHighlight *> TBoardImage::staleCircles(const QRegion &region) const
+{
+    QList<TBoardHighlight *> circles;
+    for (QObject *child : children())
+        if (auto *circle = qobject_cast<TBoardHighlight *>(child); circle && circle->isVisible() &&
+                                                                   circle->FirstPaintDone() && circle->RingsStale() &&
+                                                                   region.intersects(circle->geometry()))
+            circles.append(circle);
+    return circles;
+}
+
+// Only the tiles of the part of the board its parent shows are kept, and none of a zoom or density the board is no
+// longer drawn at: a pan renders those it brings into view.
 void TBoardImage::dropHiddenTiles()
 {
-    if (zoomedPicture_.tiles.isEmpty())
+    if (zoomedPicture_.tiles.isEmpty() && zoomedPicture_.whole.isNull())
         return;
+    const TGraphic *graphic = picture_->Graphic();
+    const qreal ratio = devicePixelRatioF();
+    if (!graphic || !drawnZoomed(*graphic, ratio)) {
+        zoomedPicture_ = {};
+        return;
+    }
+    zoomedPictureFor(*graphic, ratio);
     const QRect target = PictureRect();
     const QRect shown = shownArea().translated(-pos()).intersected(target).translated(-target.topLeft());
     const QRect device =
@@ -754,7 +875,7 @@ void TBoardImage::dropHiddenTiles()
 const QImage &TBoardImage::pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size,
                                        qreal ratio) const
 {
-    const quint64 key = (quint64(quint32(corner.y())) << 32) | quint32(corner.x());
+    const quint64 key = tileKey(corner);
     zoomedPicture_.used.removeOne(key);
     zoomedPicture_.used.append(key);
     auto found = zoomedPicture_.tiles.find(key);
@@ -762,17 +883,8 @@ const QImage &TBoardImage::pictureTile(const TGraphic &graphic, QPoint corner, Q
         return *found;
     while (zoomedPicture_.used.size() > MostPictureTiles)
         zoomedPicture_.tiles.remove(zoomedPicture_.used.takeFirst());
-    QImage tile(
-        QSize(PictureTile, PictureTile).boundedTo(QSize(device.width() - corner.x(), device.height() - corner.y())),
-        QImage::Format_ARGB32_Premultiplied);
-    tile.fill(Qt::transparent);
-    tile.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&tile);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(-QPointF(corner) / ratio);
-        graphic.Draw(painter, QRect(QPoint(), size));
-    }
+    QImage tile = emptyTile(corner, device, ratio);
+    drawTile(tile, graphic, corner, size);
     return *zoomedPicture_.tiles.insert(key, std::move(tile));
 }
 

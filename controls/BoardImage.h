@@ -95,6 +95,11 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     void Dispatch(TMessage &message) override;
 
+    // Device pixels a side of a tile of the zoomed picture, and how many tiles are kept beyond those a paint draws:
+    // what a large screen shows.
+    static constexpr int PictureTile = 256;
+    static constexpr int MostPictureTiles = 64;
+
     static constexpr qreal MinZoom = 0.25;
     static constexpr qreal MaxZoom = 4;
     static constexpr qreal ZoomStep = 0.25;
@@ -186,11 +191,14 @@ private:
     // where it was designed.
     QPoint basePlace() const;
     QSize zoomedPictureSize() const;
+    // Whether the picture is drawn on a device of that ratio from a zoomed copy of it (scaled down whole or up in
+    // tiles) rather than by the graphic itself.
+    bool drawnZoomed(const TGraphic &graphic, qreal ratio) const;
+    QList<QPoint> tilesMeeting(const QRect &area, qreal ratio) const;
+    void prepareTiles(const QRegion &region, const QList<TBoardHighlight *> &stale);
+    QList<TBoardHighlight *> staleCircles(const QRegion &region) const;
     void dropHiddenTiles();
     const QImage &pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size, qreal ratio) const;
-    // Device pixels a side of a tile of the zoomed picture, and how many tiles are kept: what a large screen shows.
-    static constexpr int PictureTile = 256;
-    static constexpr int MostPictureTiles = 64;
     // The board's place for its parent: centred (or where it was designed) moved by the pan, within its range.
     QPoint placeFor(QPoint centred) const;
 
@@ -242,5 +250,7 @@ private:
         QHash<quint64, QImage> tiles;
         QList<quint64> used; // the tiles' keys, the least recently drawn first
     };
+    // The zoomed picture for the board's zoom, that ratio and that graphic, begun afresh when any of them changed.
+    TZoomedPicture &zoomedPictureFor(const TGraphic &graphic, qreal ratio) const;
     mutable TZoomedPicture zoomedPicture_;
 };

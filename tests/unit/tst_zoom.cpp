@@ -414,6 +414,8 @@ private slots:
         QTest::newRow("200%") << 2.0;
         QTest::newRow("50%") << 0.5;
         QTest::newRow("175%") << 1.75;
+        // Larger than the window: more tiles than are kept, and rings enough to blend side by side.
+        QTest::newRow("400%") << 4.0;
     }
 
     void ringsAtTheZoomedSize()
