@@ -247,12 +247,17 @@ QList<TBoardHighlight *> TBoardHighlight::Group() const
     return members;
 }
 
+QSize DeviceSize(QSize size, qreal ratio)
+{
+    // The small allowance keeps a product such as 10 x 1.1 from counting a pixel that its rounding error alone would
+    // add.
+    const auto cover = [ratio](int logical) { return int(std::ceil(double(logical) * ratio - 1e-6)); };
+    return QSize(cover(size.width()), cover(size.height()));
+}
+
 QSize RingDeviceSize(QSize size, qreal ratio)
 {
-    // Every device pixel the circle touches; the small allowance keeps a product such as 10 x 1.1 from counting
-    // a pixel that its rounding error alone would add.
-    const auto cover = [ratio](int logical) { return int(std::ceil(double(logical) * ratio - 1e-6)); };
-    return QSize(cover(size.width()), cover(size.height())).boundedTo(QSize(MaxRingSize, MaxRingSize));
+    return DeviceSize(size, ratio).boundedTo(QSize(MaxRingSize, MaxRingSize));
 }
 
 // What lies beneath the circle at its first paint: the board image's picture and the siblings painted

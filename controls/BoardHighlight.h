@@ -20,8 +20,11 @@ class TPopupForm;
 // by a circle of half the size.
 inline constexpr int MaxRingSize = 4096;
 
-// The size of a circle's ring bitmaps for a circle of 'size' logical pixels at that device pixel ratio: every device
-// pixel it touches (twice the size at ratio 2, 83 x 66 for 55 x 44 at 1.5), within MaxRingSize.
+// Every device pixel that 'size' logical pixels touch at that device pixel ratio: twice the size at ratio 2, 83 x 66
+// for 55 x 44 at 1.5.
+QSize DeviceSize(QSize size, qreal ratio);
+// The size of a circle's ring bitmaps for a circle of 'size' logical pixels at that device pixel ratio: its DeviceSize
+// within MaxRingSize.
 QSize RingDeviceSize(QSize size, qreal ratio);
 
 // "DC &Power" -> "DC Power".

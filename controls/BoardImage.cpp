@@ -723,7 +723,7 @@ void TBoardImage::DrawPicture(QPainter &painter, const QRect &area) const
     TZoomedPicture &zoomed = zoomedPictureFor(*graphic, ratio);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QSize device = RingDeviceSize(target.size(), ratio);
+    const QSize device = DeviceSize(target.size(), ratio);
     if (zoom_ * ratio < 1) {
         // Smaller than the ordinary picture: scaled down once, whole, averaging the pixels each one covers.
         if (zoomed.whole.isNull()) {
@@ -739,10 +739,17 @@ void TBoardImage::DrawPicture(QPainter &painter, const QRect &area) const
         painter.drawImage(target.topLeft(), zoomed.whole);
     } else {
         // Larger: in tiles of the device's pixels, each worked out from its own corner, so that a pixel is the same
-        // whatever part of the board is painted, and only the tiles on the screen are kept.
-        for (const QPoint corner : tilesMeeting(area, ratio))
-            painter.drawImage(QPointF(target.topLeft()) + QPointF(corner) / ratio,
-                              pictureTile(*graphic, corner, device, target.size(), ratio));
+        // whatever part of the board is painted, and only the tiles on the screen are kept. They lie on a grid of whole
+        // device pixels from the picture's corner, a half pixel rounded up: each placed on its own at a half device
+        // pixel (the board at an odd place at ratio 1.5), those left of the device's origin were rounded one way and
+        // those right of it the other, leaving a column between two of them unpainted.
+        const QTransform toDevice = painter.deviceTransform();
+        const QPointF corner = toDevice.map(QPointF(target.topLeft()));
+        const QPointF origin(std::floor(corner.x() + 0.5), std::floor(corner.y() + 0.5));
+        const QTransform fromDevice = toDevice.inverted();
+        for (const QPoint tile : tilesMeeting(area, ratio))
+            painter.drawImage(fromDevice.map(origin + QPointF(tile)),
+                              pictureTile(*graphic, tile, device, target.size(), ratio));
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
@@ -770,7 +777,7 @@ QList<QPoint> TBoardImage::tilesMeeting(const QRect &area, qreal ratio) const
     const QRect wanted =
         QRectF(QPointF(part.translated(-target.topLeft()).topLeft()) * ratio, QSizeF(part.size()) * ratio)
             .toAlignedRect()
-            .intersected(QRect(QPoint(), RingDeviceSize(target.size(), ratio)));
+            .intersected(QRect(QPoint(), DeviceSize(target.size(), ratio)));
     QList<QPoint> corners;
     if (wanted.isEmpty())
         return corners;
@@ -806,7 +813,7 @@ void TBoardImage::prepareTiles(const QRegion &region, const QList<TBoardHighligh
     if (missing.isEmpty())
         return;
     const QRect target = PictureRect();
-    const QSize device = RingDeviceSize(target.size(), ratio);
+    const QSize device = DeviceSize(target.size(), ratio);
     // Made here, so that their memory comes from this thread's heap and goes back to it with them.
     std::vector<QImage> made;
     for (const QPoint corner : std::as_const(missing))

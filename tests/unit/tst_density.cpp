@@ -14,6 +14,7 @@
 #include "support/JPEGFixtures.h"
 #include "support/RingBitmaps.h"
 #include "support/TestWaits.h"
+#include "support/ZoomedPhotograph.h"
 
 #include <QApplication>
 #include <QDir>
@@ -274,6 +275,29 @@ private slots:
         QFETCH(qreal, ratio);
         QFETCH(QSize, expected);
         QCOMPARE(RingDeviceSize(size, ratio), expected);
+    }
+
+    // Zoomed past what a ring may cover (MaxRingSize device pixels each way), the photograph is still painted to its
+    // far edges, every device pixel the one at twice the resolution smoothly scaled.
+    void theZoomedPhotographIsPaintedToItsFarEdges_data()
+    {
+        QTest::addColumn<qreal>("zoom");
+        QTest::newRow("350%, wider than a ring") << 3.5;
+        QTest::newRow("400%, wider and taller") << 4.0;
+    }
+
+    void theZoomedPhotographIsPaintedToItsFarEdges()
+    {
+        QFETCH(qreal, zoom);
+        LonePhotograph lone(QSize(800, 600));
+        QVERIFY(lone.Exposed());
+        lone.board->SetZoom(zoom);
+        const QImage painted = rgb(lone.board->grab().toImage());
+        QCOMPARE(painted.size(), QSize(600, 524) * zoom * Ratio);
+        QVERIFY(painted.width() > MaxRingSize);
+        const QImage expected = SmoothlyScaled(*lone.board->Picture()->Graphic(), lone.board->size(), Ratio);
+        const QString apart = FirstPixelApart(painted, expected, QPoint(), SmoothScalingDrift);
+        QVERIFY2(apart.isEmpty(), qPrintable(apart));
     }
 
     // Every circle of the hub board: its three bitmaps are twice its size, carry the ratio, and are the ring worked
