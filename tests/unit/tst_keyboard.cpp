@@ -1,21 +1,21 @@
 // The program's windows from the keyboard: Return and Enter press the focused button in every window, and Tab
 // follows the form definition's TabOrder and TabStop, also in the popup that takes an info panel.
-#include "platform/Application.h"
+#include "TestWaits.h"
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
-#include "platform/Form.h"
-#include "platform/FormReader.h"
 #include "controls/HelpForm.h"
-#include "app/MainForm.h"
-#include "platform/MenuItem.h"
 #include "controls/PopupForm.h"
-#include "platform/RadioButton.h"
 #include "controls/RadioPanel.h"
-#include "platform/Screen.h"
 #include "controls/SetupCtrls.h"
 #include "controls/SetupSupporter.h"
-#include "TestWaits.h"
 #include "controls/ThreeJumper.h"
+#include "platform/Application.h"
+#include "platform/Form.h"
+#include "platform/FormReader.h"
+#include "platform/MenuItem.h"
+#include "platform/RadioButton.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -92,7 +92,11 @@ private slots:
         RegisterSetupControls();
         TApplication::Instance();
     }
-    void init() { Screen::SetCursorPosOverride(QPoint(-1000, -1000)); }
+    void init()
+    {
+        Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
+    }
     void cleanup() { Screen::SetCursorPosOverride(std::nullopt); }
 
     void returnPressesTheFocusedButton_data()

@@ -1,22 +1,23 @@
 // The hub board's main window as a user meets it: its generated menus, the guided tour's start and the
 // power setting kept in step between the jumper pictures and the radio buttons.
+#include "TestWaits.h"
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/HelpForm.h"
+#include "controls/PopupForm.h"
+#include "controls/RadioPanel.h"
+#include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
+#include "controls/ThreeJumper.h"
+#include "platform/Application.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
-#include "app/MainForm.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Picture.h"
-#include "controls/PopupForm.h"
 #include "platform/RadioButton.h"
-#include "controls/RadioPanel.h"
 #include "platform/Screen.h"
-#include "controls/SetupCtrls.h"
-#include "controls/SetupSupporter.h"
-#include "TestWaits.h"
-#include "controls/ThreeJumper.h"
 
 #include <QTest>
 
@@ -53,7 +54,11 @@ class TestMainForm : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { RegisterSetupControls(); }
-    void init() { Screen::SetCursorPosOverride(QPoint(-1000, -1000)); }
+    void init()
+    {
+        Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
+    }
 
     void generatedMenus()
     {

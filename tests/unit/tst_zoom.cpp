@@ -107,6 +107,7 @@ private slots:
     void init()
     {
         Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
         reports.clear();
         TApplication::SetMessageBoxHook(
             [this](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
