@@ -1,9 +1,12 @@
 #include "controls/SetupCtrls.h"
 
-#include "platform/Bitmap.h"
-#include "controls/BoardHighlight.h"
 #include "controls/Accessible.h"
+#include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
+#include "controls/RadioPanel.h"
+#include "controls/SetupSupporter.h"
+#include "controls/ThreeJumper.h"
+#include "platform/Bitmap.h"
 #include "platform/Button.h"
 #include "platform/Events.h"
 #include "platform/FormReader.h"
@@ -13,9 +16,6 @@
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/RadioButton.h"
-#include "controls/RadioPanel.h"
-#include "controls/SetupSupporter.h"
-#include "controls/ThreeJumper.h"
 
 void RegisterSetupControls()
 {
@@ -26,15 +26,15 @@ void RegisterSetupControls()
     RegisterEventType<TNotifyEvent>();
     RegisterEventType<TPCIEvent>();
     RegisterEventType<TCalibEvent>();
-    RegisterComponentClass<TMainMenu>(QStringLiteral("TMainMenu"));
-    RegisterComponentClass<TMenuItem>(QStringLiteral("TMenuItem"));
-    RegisterComponentClass<TBoardImage>(QStringLiteral("TBoardImage"));
-    RegisterComponentClass<TBoardHighlight>(QStringLiteral("TBoardHighlight"));
-    RegisterComponentClass<TRadioPanel>(QStringLiteral("TRadioPanel"));
-    RegisterComponentClass<TThreeJumper>(QStringLiteral("TThreeJumper"));
-    RegisterComponentClass<TLabel>(QStringLiteral("TLabel"));
-    RegisterComponentClass<TRadioButton>(QStringLiteral("TRadioButton"));
-    RegisterComponentClass<TButton>(QStringLiteral("TButton"));
-    RegisterComponentClass<TImage>(QStringLiteral("TImage"));
-    RegisterComponentClass<TSetupSupporter>(QStringLiteral("TSetupSupporter"));
+    RegisterComponentClass<TMainMenu>();
+    RegisterComponentClass<TMenuItem>();
+    RegisterComponentClass<TBoardImage>();
+    RegisterComponentClass<TBoardHighlight>();
+    RegisterComponentClass<TRadioPanel>();
+    RegisterComponentClass<TThreeJumper>();
+    RegisterComponentClass<TLabel>();
+    RegisterComponentClass<TRadioButton>();
+    RegisterComponentClass<TButton>();
+    RegisterComponentClass<TImage>();
+    RegisterComponentClass<TSetupSupporter>();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <type_traits>
 
 class QObject;
 struct QMetaObject;
@@ -36,9 +37,14 @@ bool IsComponentClassRegistered(const QString &className);
 QStringList RegisteredComponentClasses();
 ComponentFactory RegisteredComponentFactory(const QString &className);
 
-template <class T> void RegisterComponentClass(const QString &className)
+// Registers T under its own class name, the one a definition writes. Without its own Q_OBJECT, T would be
+// registered under its base's name, so that is refused when building.
+template <class T> void RegisterComponentClass()
 {
-    RegisterComponentClass(className, [](QObject *owner) -> QObject * { return new T(owner); });
+    static_assert(std::is_same_v<decltype(&T::metaObject), const QMetaObject *(T::*)() const>,
+                  "a registered component class declares Q_OBJECT");
+    RegisterComponentClass(QLatin1String(T::staticMetaObject.className()),
+                           [](QObject *owner) -> QObject * { return new T(owner); });
 }
 
 // True while the reader is building the component (its properties are being set from the definition).

@@ -185,6 +185,7 @@ private slots:
         QTest::newRow("text for a number") << "  Left = \"x\"" << 2 << "bad value for Left: expected a whole number";
         QTest::newRow("number too large") << "  Left = 99999999999" << 2 << "bad value for Left";
         QTest::newRow("bad number") << "  Left = 12ab" << 2 << "bad number \"12ab\"";
+        QTest::newRow("property that is only read") << "  Font = 3" << 2 << "property Font cannot be set";
         QTest::newRow("unknown enum value") << "  WindowState = wsHuge" << 2 << "bad value for WindowState";
         QTest::newRow("bad boolean") << "  OldCreateOrder = Maybe" << 2 << "expected True or False";
         QTest::newRow("unknown set member") << "  object I: TBoardImage\n    Anchors = [akLeft, akNope]\n  end" << 3
@@ -585,6 +586,32 @@ private slots:
         } catch (const EFormError &error) {
             QCOMPARE(error.Message(), QStringLiteral("MainForm.form, line 3: ") + fault);
         }
+    }
+
+    // Only the fields of the window's own class take components by name: a component may share its name with a
+    // property every window has (its font, its menu) without becoming that property.
+    void componentNamedLikeAWindowPropertyIsNoField_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("label named Font") << QByteArray("  object Font: TLabel\n  end");
+        QTest::newRow("label named Menu") << QByteArray("  object Menu: TLabel\n  end");
+        QTest::newRow("menu named Menu") << QByteArray("  object Menu: TMainMenu\n  end");
+    }
+
+    void componentNamedLikeAWindowPropertyIsNoField()
+    {
+        QFETCH(QByteArray, body);
+        TMainForm form;
+        TFont *font = form.Font();
+        try {
+            ReadForm(&form, definition(body), QStringLiteral("t"), QStringLiteral(":"));
+        } catch (const EFormError &error) {
+            QFAIL(qPrintable(error.Message()));
+        }
+        QCOMPARE(Owner::Components(&form).size(), 1);
+        QCOMPARE(form.Font(), font);
+        QCOMPARE(form.Menu(), nullptr);
+        QCOMPARE(form.menuWidget(), nullptr);
     }
 
     // Refused, the read takes back the fields it had filled along with everything else it made.

@@ -134,7 +134,7 @@ private slots:
     void initTestCase()
     {
         RegisterSetupControls();
-        RegisterComponentClass<TSetupSupporter>(QStringLiteral("TSetupSupporter"));
+        RegisterComponentClass<TSetupSupporter>();
         RegisterEventType<TPCIEvent>();
         RegisterEventType<TCalibEvent>();
     }

@@ -130,7 +130,7 @@ private slots:
     void initTestCase()
     {
         RegisterSetupControls();
-        RegisterComponentClass<TThreeJumper>(QStringLiteral("TThreeJumper"));
+        RegisterComponentClass<TThreeJumper>();
     }
 
     void defaults()
