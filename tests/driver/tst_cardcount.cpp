@@ -3,7 +3,6 @@
 // in DRIVER_REPORT what the binding's one line on the standard error stream holds (no line without it). The
 // windows come up as at start-up, from the first idle moment, whatever the stand-in does.
 #include "StandardErrorCapture.h"
-#include "TestWaits.h"
 #include "controls/HelpForm.h"
 #include "controls/PCIForm.h"
 #include "controls/SetupSupporter.h"
@@ -13,6 +12,8 @@
 #include "platform/Label.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestWaits.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -69,25 +70,20 @@ private slots:
             *text = QStringLiteral("Portavo %1").arg(index);
         };
         supporter->SetOnGetCardString(getCardString);
-        QStringList boxes;
-        TApplication::SetMessageBoxHook(
-            [&boxes](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                boxes << text;
-                return QMessageBox::Ok;
-            });
+        MessageBoxRecorder boxes;
         window.show();
 
         StandardErrorCapture standardError;
         QElapsedTimer clock;
         clock.start();
         TApplication::Instance()->SetOnIdle([supporter] { supporter->AppIdle(); });
-        QTRY_VERIFY_WITH_TIMEOUT((supporter->HelpForm && supporter->HelpForm->isVisible()) || !boxes.isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT((supporter->HelpForm && supporter->HelpForm->isVisible()) || !boxes.texts.isEmpty(),
                                  WaitBoundMs);
         const qint64 elapsed = clock.elapsed();
         const QString said = standardError.Text();
 
         // Whatever the driver does, the windows come up as with no cards, and no exception report opens.
-        QCOMPARE(boxes, QStringList());
+        QCOMPARE(boxes.texts, QStringList());
         QVERIFY2(elapsed < HangBound.count(), qPrintable(QStringLiteral("up after %1 ms").arg(elapsed)));
         QStringList lines;
         for (int i = 0; i < cards; ++i)

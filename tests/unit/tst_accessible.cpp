@@ -1,6 +1,5 @@
 // The hub board without a mouse: the keyboard walk over the circles, what a screen reader is told of the circles,
 // the board and the jumpers, and the tour's progress in its popups' status bars.
-#include "TestWaits.h"
 #include "app/MainForm.h"
 #include "controls/Accessible.h"
 #include "controls/BoardHighlight.h"
@@ -15,6 +14,7 @@
 #include "platform/MenuItem.h"
 #include "platform/RadioButton.h"
 #include "platform/Screen.h"
+#include "support/TestWaits.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -39,16 +39,10 @@ struct Board
     {
         TApplication::Instance()->SetOnIdle({});
         form->Show();
-        if (!QTest::qWaitForWindowExposed(form.get(), WaitBoundMs))
+        if (!WaitForFirstPaints(form.get(), image))
             return false;
-        const auto circles = image->findChildren<TBoardHighlight *>();
         form->activateWindow();
-        return QTest::qWaitFor(
-            [&] {
-                return form->isActiveWindow() &&
-                       std::ranges::all_of(circles, [](auto *circle) { return circle->FirstPaintDone(); });
-            },
-            WaitBoundMs);
+        return QTest::qWaitFor([&] { return form->isActiveWindow(); }, WaitBoundMs);
     }
 
     // Opened, with the keyboard given to the board as Esc in a popup gives it.

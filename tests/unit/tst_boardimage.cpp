@@ -1,12 +1,13 @@
 // The board image: centring at paint, the designed position, the picture rectangle and the opaque mark,
 // and the guided tour's start message.
-#include "platform/Bitmap.h"
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
-#include "app/MainForm.h"
-#include "platform/Picture.h"
-#include "RecordingHighlight.h"
 #include "controls/SetupCtrls.h"
+#include "platform/Bitmap.h"
+#include "platform/Picture.h"
+#include "support/RecordingHighlight.h"
+#include "support/TestWaits.h"
 
 #include <QTest>
 
@@ -223,13 +224,13 @@ private slots:
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         QTRY_VERIFY(image.paints > 0);
-        QTest::qWait(20);
+        DeliverPostedEvents();
         const int before = image.paints;
         image.SetStretch(false);
         image.SetCenter(false);
         image.SetScale(true);
         image.SetTransparent(false);
-        QTest::qWait(50);
+        DeliverPostedEvents();
         QCOMPARE(image.paints, before);
         image.SetStretch(true);
         QTRY_VERIFY(image.paints > before);

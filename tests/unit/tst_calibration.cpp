@@ -2,11 +2,12 @@
 // Cancel; the not-assigned box; the buttons put back to "Start"; the timer's period; errors of the host's
 // handlers; the end of the supporter. Ticks are delivered as the timer delivers them, through the hidden
 // window's message handler.
+#include "controls/SetupSupporter.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
-#include "HandlerErrors.h"
-#include "controls/SetupSupporter.h"
-#include "TestWaits.h"
+#include "support/HandlerErrors.h"
+#include "support/SupporterTimer.h"
+#include "support/TestWaits.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -149,11 +150,8 @@ struct Host
         return control;
     }
 
-    void Tick()
-    {
-        TMessage message{WM_TIMER, 1, 0, 0};
-        supporter.WndProc(message);
-    }
+    void Tick() { SupporterTimer::Tick(supporter); }
+    bool TimerRunning() const { return SupporterTimer::RunningPeriod(supporter) == TSetupSupporter::TimerInterval; }
 
     QStringList Captions() const { return {buttons[0]->Caption(), buttons[1]->Caption()}; }
 };
@@ -321,10 +319,13 @@ private slots:
         if (answer == QMessageBox::Retry) {
             QVERIFY(host.supporter.Calibrating());
             // The timer runs again: its next tick fails the same way.
-            QTRY_COMPARE_WITH_TIMEOUT(host.boxes.size(), 2, WaitBoundMs);
+            QVERIFY(host.TimerRunning());
+            host.Tick();
+            QCOMPARE(host.boxes.size(), 2);
         } else {
             QVERIFY(!host.supporter.Calibrating());
-            QTest::qWait(250);
+            QVERIFY(!host.TimerRunning());
+            DeliverPostedEvents();
             QCOMPARE(host.boxes.size(), 1);
         }
     }
@@ -358,7 +359,8 @@ private slots:
         QCOMPARE(host.log, changeButtons ? QStringList({"begin", "button 0", "button 1"}) : QStringList{"begin"});
         QCOMPARE(host.Captions(), changeButtons ? Start : Stop);
         QVERIFY(!host.supporter.Calibrating());
-        QTest::qWait(250);
+        QVERIFY(!host.TimerRunning());
+        DeliverPostedEvents();
         QCOMPARE(host.log.count(QStringLiteral("begin")), 1);
     }
 
@@ -399,7 +401,12 @@ private slots:
         Host host;
         host.supporter.SetCalibrating(true);
         host.log.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(host.log.count(QStringLiteral("begin")) >= 3, WaitBoundMs);
+        for (int tick = 0; tick < 3; ++tick) {
+            QVERIFY(host.TimerRunning());
+            host.Tick();
+        }
+        QVERIFY(host.log.count(QStringLiteral("begin")) >= 3);
+        QVERIFY(host.TimerRunning());
         QCOMPARE(host.log.count(QStringLiteral("get 0")), host.log.count(QStringLiteral("begin")));
         QVERIFY(host.supporter.Calibrating());
     }
@@ -547,7 +554,8 @@ private slots:
         reading.Handler = [](QObject *, quint8, bool *itsAllBad, QString *) { *itsAllBad = false; };
         supporter->SetOnGetCalibString(reading);
         supporter->SetCalibrating(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), WaitBoundMs);
+        SupporterTimer::Tick(*supporter);
+        QVERIFY(!log.isEmpty());
 
         // Its own objects still exist while it announces its end; by then none of them may hold a timer.
         QList<QAbstractEventDispatcher::TimerInfo> timersLeft;
@@ -559,7 +567,7 @@ private slots:
         delete supporter;
         QVERIFY(timersLeft.isEmpty());
         log.clear();
-        QTest::qWait(350);
+        DeliverPostedEvents();
         QVERIFY(log.isEmpty());
     }
 
@@ -571,16 +579,20 @@ private slots:
         int open = 0;
         int mostOpen = 0;
         int reports = 0;
+        bool tickFellDue = true;
         TApplication::SetMessageBoxHook(
             [&](const QString &, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
                 mostOpen = std::max(mostOpen, ++open);
-                QTest::qWait(350);
+                // The report stays open until the timer's next tick is due, as a user reading it would keep it.
+                tickFellDue = SupporterTimer::WaitUntilDue(host.supporter) && tickFellDue;
+                QCoreApplication::processEvents();
                 --open;
                 ++reports;
                 return QMessageBox::Ok;
             });
         host.supporter.SetCalibrating(true);
         QTRY_VERIFY_WITH_TIMEOUT(reports >= 2, WaitBoundMs);
+        QVERIFY(tickFellDue);
         QCOMPARE(mostOpen, 1);
         QVERIFY(host.supporter.Calibrating());
     }

@@ -4,9 +4,6 @@
 // ratio 1 the ordinary pictures are drawn as they always were. A picture at twice the resolution that does not fit
 // its ordinary one is refused with a message that names it, from its header before it is decoded. A picture file that
 // is no regular file (a FIFO, a device) or is larger than any picture needs is refused before it is read.
-#include "JPEGFixtures.h"
-#include "RingBitmaps.h"
-#include "TestWaits.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
@@ -14,6 +11,9 @@
 #include "platform/Bitmap.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
+#include "support/JPEGFixtures.h"
+#include "support/RingBitmaps.h"
+#include "support/TestWaits.h"
 
 #include <QApplication>
 #include <QDir>

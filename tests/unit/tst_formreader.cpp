@@ -1,19 +1,20 @@
 // The form-definition reader: the hub board's main window as loaded, and bad definitions rejected with
 // the line and the fault.
-#include "platform/Application.h"
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
+#include "controls/SetupCtrls.h"
+#include "controls/ThreeJumper.h"
+#include "platform/Application.h"
 #include "platform/Font.h"
 #include "platform/FormReader.h"
-#include "app/MainForm.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
 #include "platform/Picture.h"
 #include "platform/RadioButton.h"
 #include "platform/Screen.h"
-#include "controls/SetupCtrls.h"
-#include "controls/ThreeJumper.h"
+#include "support/MessageBoxRecorder.h"
 
 #include <QAction>
 #include <QDir>
@@ -373,10 +374,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("FIFO") << "fifo" << "cannot read the form definition: it is not a regular file";
-        QTest::newRow("link to /dev/zero") << "zero" << "cannot read the form definition: it is not a regular file";
-        QTest::newRow("folder") << "folder" << "cannot read the form definition: it is not a regular file";
-        QTest::newRow("sparse 3 GB") << "sparse" << "the definition is larger than the limit of 4 MiB";
+        QTest::newRow("FIFO") << "fifo"
+                              << "cannot read the form definition: it is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "cannot read the form definition: it is not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "cannot read the form definition: it is not a regular file";
+        QTest::newRow("sparse 3 GB") << "sparse"
+                                     << "the definition is larger than the limit of 4 MiB";
     }
 
     void definitionThatIsNoFileIsRefused()
@@ -433,12 +438,7 @@ private slots:
 
     void reportsAFailureToTheUser()
     {
-        QString shown;
-        TApplication::SetMessageBoxHook(
-            [&](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                shown = text;
-                return QMessageBox::Ok;
-            });
+        MessageBoxRecorder boxes;
         int code = 0;
         try {
             TMainForm form;
@@ -447,8 +447,8 @@ private slots:
         } catch (const EFormError &error) {
             code = ReportLoadFailure(error);
         }
-        TApplication::SetMessageBoxHook({});
         QVERIFY(code != 0);
+        const QString shown = boxes.texts.value(0);
         QVERIFY2(shown.contains(QStringLiteral("MainForm.form, line 2: bad value for Left")), qPrintable(shown));
     }
 

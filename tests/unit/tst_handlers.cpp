@@ -1,22 +1,24 @@
 // Every component a person clicks runs its OnClick handler as the event loop's own work and then emits Clicked:
 // the signal follows the handler, and whatever the handler raises reaches the exception report instead of
 // ending the program.
-#include "platform/Application.h"
 #include "controls/BoardHighlight.h"
+#include "controls/SetupCtrls.h"
+#include "controls/ThreeJumper.h"
+#include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Form.h"
-#include "HandlerErrors.h"
 #include "platform/MenuItem.h"
 #include "platform/RadioButton.h"
-#include "controls/SetupCtrls.h"
-#include "TestWaits.h"
-#include "controls/ThreeJumper.h"
+#include "support/HandlerErrors.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestWaits.h"
 
 #include <QAction>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -77,17 +79,9 @@ class TestHandlers : public QObject
 private slots:
     void initTestCase() { RegisterSetupControls(); }
 
-    void init()
-    {
-        messages.clear();
-        TApplication::SetMessageBoxHook(
-            [this](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                messages << text;
-                return QMessageBox::Ok;
-            });
-    }
+    void init() { boxes.emplace(); }
 
-    void cleanup() { TApplication::SetMessageBoxHook({}); }
+    void cleanup() { boxes.reset(); }
 
     void clickRunsTheHandlerThenSignals_data()
     {
@@ -141,14 +135,11 @@ private slots:
         QVERIFY(clickable->component->setProperty("OnClick", QVariant::fromValue(failing)));
 
         clickable->click();
-        QCOMPARE(messages, QStringList{report});
+        QCOMPARE(boxes->texts, QStringList{report});
         QCOMPARE(clicked.count(), 1);
     }
 
-    void createHandlerErrorOfAnyKind_data()
-    {
-        HandlerErrors::AddKindRows();
-    }
+    void createHandlerErrorOfAnyKind_data() { HandlerErrors::AddKindRows(); }
 
     // OnCreate runs before the event loop, where nothing else would catch what it raises.
     void createHandlerErrorOfAnyKind()
@@ -160,11 +151,11 @@ private slots:
         failing.Handler = [kind](QObject *) { HandlerErrors::Raise(kind); };
         QVERIFY(form.setProperty("OnCreate", QVariant::fromValue(failing)));
         form.DoCreate();
-        QCOMPARE(messages, QStringList{report});
+        QCOMPARE(boxes->texts, QStringList{report});
     }
 
 private:
-    QStringList messages;
+    std::optional<MessageBoxRecorder> boxes;
 };
 
 QTEST_MAIN(TestHandlers)

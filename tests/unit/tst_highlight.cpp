@@ -1,6 +1,5 @@
 // Highlight circles on a board image: groups, hover, pinning, lighting, panel links, the generated
 // menus, the popup window and the guided tour.
-#include "TestWaits.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/PopupForm.h"
@@ -14,6 +13,7 @@
 #include "platform/Owner.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
+#include "support/TestWaits.h"
 
 #include <QMetaEnum>
 #include <QPainter>
@@ -86,10 +86,7 @@ struct Board
     {
         form.resize(800, 600);
         form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form, WaitBoundMs));
-        QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(image->findChildren<TBoardHighlight *>(),
-                                                     [](TBoardHighlight *c) { return c->FirstPaintDone(); }),
-                                 WaitBoundMs);
+        QVERIFY(WaitForFirstPaints(&form, image));
     }
 
     QStringList bar() const
@@ -755,7 +752,7 @@ private slots:
         const QImage rest = over->RestBitmap();
         over->SetHighlightType(TBoardHighlight::htCalibration);
         over->SetBounds(32, 0, 80, 80);
-        QTest::qWait(20);
+        DeliverPostedEvents();
         QCOMPARE(over->RestBitmap(), rest);
     }
 

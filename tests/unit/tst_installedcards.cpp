@@ -1,20 +1,22 @@
 // The installed-cards window of a host that lists its cards: the File menu's entry, the window's layout, the
 // card lines and the header they decide, and a host handler's error. The card count is planted in the driver
 // binding's reference, which stays as planted because no driver library is found here.
+#include "controls/HelpForm.h"
+#include "controls/PCIForm.h"
+#include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
+#include "driver/LLPELKDRV.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
-#include "HandlerErrors.h"
-#include "controls/HelpForm.h"
-#include "driver/LLPELKDRV.h"
 #include "platform/Label.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
-#include "controls/PCIForm.h"
 #include "platform/Screen.h"
-#include "controls/SetupCtrls.h"
-#include "controls/SetupSupporter.h"
-#include "TestWaits.h"
+#include "support/HandlerErrors.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SupporterTimer.h"
+#include "support/TestWaits.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -90,19 +92,14 @@ private slots:
     void init()
     {
         Screen::SetSizeOverride(QSize(800, 600));
-        reports.clear();
-        TApplication::SetMessageBoxHook(
-            [this](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                reports << text;
-                return QMessageBox::Ok;
-            });
+        boxes.emplace();
     }
 
     void cleanup()
     {
         PlantCardCount(std::nullopt);
         TApplication::Instance()->SetOnIdle({});
-        TApplication::SetMessageBoxHook({});
+        boxes.reset();
         Screen::SetSizeOverride(std::nullopt);
     }
 
@@ -307,20 +304,18 @@ private slots:
         host.supporter->SetOnGetCardString(failing);
         TApplication::Instance()->SetOnIdle([&host] { host.supporter->AppIdle(); });
 
-        QTRY_COMPARE_WITH_TIMEOUT(reports, QStringList{"card 1 cannot be read"}, WaitBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->texts, QStringList{"card 1 cannot be read"}, WaitBoundMs);
         QCOMPARE(host.asked, (QList<int>{0, 1}));
         QCOMPARE(host.supporter->PCIForm->PCIMemo->toPlainText(), QStringLiteral("A"));
         QCOMPARE(host.supporter->HeaderLabel->Caption(), QString());
         QVERIFY(!host.supporter->ShowHelpPending());
-        QTest::qWait(300);
+        QVERIFY(!SupporterTimer::RunningPeriod(*host.supporter));
+        DeliverPostedEvents();
         QVERIFY(!host.supporter->HelpForm->isVisible());
-        QCOMPARE(reports.size(), 1);
+        QCOMPARE(boxes->texts.size(), 1);
     }
 
-    void handlerErrorOfAnyKind_data()
-    {
-        HandlerErrors::AddKindRows();
-    }
+    void handlerErrorOfAnyKind_data() { HandlerErrors::AddKindRows(); }
 
     // Whatever the host's handler raises during the idle build reaches the exception report, once.
     void handlerErrorOfAnyKind()
@@ -334,7 +329,7 @@ private slots:
         host.supporter->SetOnGetCardString(failing);
         TApplication::Instance()->SetOnIdle([&host] { host.supporter->AppIdle(); });
 
-        QTRY_COMPARE_WITH_TIMEOUT(reports, QStringList{report}, WaitBoundMs);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->texts, QStringList{report}, WaitBoundMs);
         QVERIFY(!TApplication::Instance()->HasOnIdle());
         QVERIFY(!host.supporter->ShowHelpPending());
     }
@@ -355,7 +350,7 @@ private slots:
     }
 
 private:
-    QStringList reports;
+    std::optional<MessageBoxRecorder> boxes;
 };
 
 QTEST_MAIN(TestInstalledCards)

@@ -1,6 +1,6 @@
-#include "JPEGFixtures.h"
 #include "platform/JPEGImage.h"
 #include "platform/Picture.h"
+#include "support/JPEGFixtures.h"
 
 #include <QFile>
 #include <QPainter>

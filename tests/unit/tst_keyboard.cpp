@@ -1,6 +1,5 @@
 // The program's windows from the keyboard: Return and Enter press the focused button in every window, and Tab
 // follows the form definition's TabOrder and TabStop, also in the popup that takes an info panel.
-#include "TestWaits.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
@@ -16,6 +15,7 @@
 #include "platform/MenuItem.h"
 #include "platform/RadioButton.h"
 #include "platform/Screen.h"
+#include "support/TestWaits.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -68,12 +68,7 @@ struct PowerPopup
         // The help window would open by itself soon after start and take the activation from the popup.
         TApplication::Instance()->SetOnIdle({});
         form->Show();
-        if (!QTest::qWaitForWindowExposed(form.get(), WaitBoundMs))
-            return false;
-        const auto circles = form->BoardImage1->findChildren<TBoardHighlight *>();
-        if (!QTest::qWaitFor(
-                [&] { return std::ranges::all_of(circles, [](auto *circle) { return circle->FirstPaintDone(); }); },
-                WaitBoundMs))
+        if (!WaitForFirstPaints(form.get(), form->BoardImage1))
             return false;
         form->PowerHighlight->MenuItemClick(form->PowerHighlight);
         popup = form->PowerHighlight->Popup();

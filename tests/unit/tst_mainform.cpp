@@ -1,6 +1,5 @@
 // The hub board's main window as a user meets it: its generated menus, the guided tour's start and the
 // power setting kept in step between the jumper pictures and the radio buttons.
-#include "TestWaits.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
@@ -18,6 +17,7 @@
 #include "platform/Picture.h"
 #include "platform/RadioButton.h"
 #include "platform/Screen.h"
+#include "support/TestWaits.h"
 
 #include <QTest>
 
@@ -27,14 +27,7 @@ std::unique_ptr<TMainForm> shownMainForm()
 {
     std::unique_ptr<TMainForm> form = CreateMainForm();
     form->Show();
-    if (!QTest::qWaitForWindowExposed(form.get(), WaitBoundMs))
-        return nullptr;
-    const auto circles = form->BoardImage1->findChildren<TBoardHighlight *>();
-    if (!QTest::qWaitFor(
-            [&] {
-                return std::ranges::all_of(circles, [](TBoardHighlight *circle) { return circle->FirstPaintDone(); });
-            },
-            WaitBoundMs))
+    if (!WaitForFirstPaints(form.get(), form->BoardImage1))
         return nullptr;
     return form;
 }
@@ -140,7 +133,7 @@ private slots:
         QVERIFY(form->BusPowerJumper1->isVisible());
         QTest::mouseClick(form->BusPowerJumper1, Qt::LeftButton);
         QCOMPARE(state(), external);
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        // The test's own clicks carry times half a second apart, so this one is no second press of a double click.
         QTest::mouseClick(form->BusPowerJumper0, Qt::LeftButton);
         QCOMPARE(state(), bus);
 

@@ -3,7 +3,7 @@
 // looked for as its plugin would, and for a platform left to choose. Platforms other than these are Qt's to judge. Its
 // help and version need no display at all, and a command line it cannot read is refused before the display is looked
 // for. Runs the real program, whose path the build passes in.
-#include "TestWaits.h"
+#include "support/TestWaits.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -268,5 +268,4 @@ private slots:
 };
 
 QTEST_MAIN(TestNoDisplay)
-#include "TestWaits.h"
 #include "tst_nodisplay.moc"

@@ -1,7 +1,6 @@
 // The ring drawing and the title helpers: pure computations pinned to the pixel and to the letter; the ring the
 // same to the byte as its plain one-pixel-at-a-time form, on the hub board and over a table of sizes and inks; and
 // the bound on the size of a circle's ring bitmaps.
-#include "RingBitmaps.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
@@ -9,6 +8,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/Picture.h"
+#include "support/RingBitmaps.h"
 
 #include <QPainter>
 #include <QRandomGenerator>

@@ -1,20 +1,22 @@
 // The setup supporter: its values, the one idle build of the header, help and support windows, their texts
 // and layout, the help window's one showing by timer, the tour's Start, and the timer's failures.
-#include "platform/Application.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
-#include "platform/Font.h"
-#include "platform/FormReader.h"
-#include "HandlerErrors.h"
 #include "controls/HelpForm.h"
-#include "platform/Label.h"
-#include "platform/Owner.h"
-#include "RecordingHighlight.h"
-#include "platform/Screen.h"
 #include "controls/SetupCtrls.h"
 #include "controls/SetupSupporter.h"
 #include "controls/TechForm.h"
-#include "TestWaits.h"
+#include "platform/Application.h"
+#include "platform/Font.h"
+#include "platform/FormReader.h"
+#include "platform/Label.h"
+#include "platform/Owner.h"
+#include "platform/Screen.h"
+#include "support/HandlerErrors.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/RecordingHighlight.h"
+#include "support/SupporterTimer.h"
+#include "support/TestWaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -142,18 +144,13 @@ private slots:
     void init()
     {
         Screen::SetSizeOverride(QSize(800, 600));
-        messages.clear();
-        TApplication::SetMessageBoxHook(
-            [this](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                messages << text;
-                return QMessageBox::Ok;
-            });
+        boxes.emplace();
     }
 
     void cleanup()
     {
         TApplication::Instance()->SetOnIdle({});
-        TApplication::SetMessageBoxHook({});
+        boxes.reset();
         Screen::SetSizeOverride(std::nullopt);
     }
 
@@ -328,7 +325,7 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(host.supporter->HelpForm, WaitBoundMs);
         QVERIFY(!TApplication::Instance()->HasOnIdle());
-        QTest::qWait(50);
+        DeliverPostedEvents();
         QCOMPARE(idleCalls, 1);
         QCOMPARE(host.window->findChildren<THelpForm *>().size(), 1);
     }
@@ -511,7 +508,8 @@ private slots:
         QCOMPARE(help->HelpRich->verticalScrollBar()->value(), 0);
 
         help->hide();
-        QTest::qWait(350);
+        QVERIFY(!SupporterTimer::RunningPeriod(*host.supporter));
+        DeliverPostedEvents();
         QVERIFY(!help->isVisible());
     }
 
@@ -565,10 +563,7 @@ private slots:
         QVERIFY(second.calls.isEmpty());
     }
 
-    void startErrorOfAnyKind_data()
-    {
-        HandlerErrors::AddKindRows();
-    }
+    void startErrorOfAnyKind_data() { HandlerErrors::AddKindRows(); }
 
     // What the tour raises behind Start goes to the exception report; the help window is gone all the same.
     void startErrorOfAnyKind()
@@ -586,7 +581,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(help, WaitBoundMs));
 
         QTest::mouseClick(help->StartButton, Qt::LeftButton);
-        QCOMPARE(messages, QStringList{report});
+        QCOMPARE(boxes->texts, QStringList{report});
         QVERIFY(!help->isVisible());
     }
 
@@ -643,14 +638,19 @@ private slots:
         TTestHost window;
         auto *supporter = new FailingSupporter(&window);
         supporter->SetCalibrating(true);
-        QTRY_VERIFY_WITH_TIMEOUT(messages.size() >= 2, WaitBoundMs);
-        QCOMPARE(messages.first(), QStringLiteral("reading failed"));
+        SupporterTimer::Tick(*supporter);
+        QCOMPARE(SupporterTimer::RunningPeriod(*supporter), TSetupSupporter::TimerInterval);
+        SupporterTimer::Tick(*supporter);
+        QVERIFY(boxes->texts.size() >= 2);
+        QCOMPARE(boxes->texts.first(), QStringLiteral("reading failed"));
         QVERIFY(supporter->Calibrating());
         QVERIFY(!supporter->ShowHelpPending());
+        QCOMPARE(SupporterTimer::RunningPeriod(*supporter), TSetupSupporter::TimerInterval);
         supporter->SetCalibrating(false);
-        const qsizetype reported = messages.size();
-        QTest::qWait(350);
-        QCOMPARE(messages.size(), reported);
+        const qsizetype reported = boxes->texts.size();
+        QVERIFY(!SupporterTimer::RunningPeriod(*supporter));
+        DeliverPostedEvents();
+        QCOMPARE(boxes->texts.size(), reported);
     }
 
     // The first tick after the build only shows the help window, even with a calibration running; the
@@ -671,16 +671,15 @@ private slots:
         host.supporter->BuildWindows();
         host.supporter->SetCalibrating(true);
 
-        TMessage tick{WM_TIMER, 1, 0, 0};
-        host.supporter->WndProc(tick);
+        SupporterTimer::Tick(*host.supporter);
         QVERIFY(host.supporter->HelpForm->isVisible());
         QVERIFY(!host.supporter->ShowHelpPending());
         QVERIFY(log.isEmpty());
         QVERIFY(host.supporter->Calibrating());
 
-        host.supporter->WndProc(tick);
+        SupporterTimer::Tick(*host.supporter);
         QCOMPARE(log, QStringList({"begin", "get 0", "get 1", "get 2", "get 3"}));
-        QVERIFY(messages.isEmpty());
+        QVERIFY(boxes->texts.isEmpty());
     }
 
     // A thread without an event loop has no timers to give.
@@ -701,7 +700,7 @@ private slots:
     }
 
 private:
-    QStringList messages;
+    std::optional<MessageBoxRecorder> boxes;
 };
 
 QTEST_MAIN(TestSupporter)

@@ -1,10 +1,11 @@
 // The three-pin jumper: the click cycle and the write rules, reading from a definition, the drawing's worked
 // figures, the background, the four orientations and when the control swaps its width and height.
+#include "controls/SetupCtrls.h"
+#include "controls/ThreeJumper.h"
 #include "platform/Canvas.h"
 #include "platform/Form.h"
 #include "platform/FormReader.h"
-#include "controls/SetupCtrls.h"
-#include "controls/ThreeJumper.h"
+#include "support/TestWaits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -72,7 +73,7 @@ struct Shown
     {
         const int before = jumper->paints;
         const bool painted = QTest::qWaitFor([&] { return jumper->paints > before; });
-        QTest::qWait(50);
+        DeliverPostedEvents();
         return painted;
     }
 };
@@ -213,7 +214,7 @@ private slots:
         shown.jumper->SetAllowOpen(false);
         QCOMPARE(shown.jumper->JumperState(), Jumper::jsLeft);
         QVERIFY(shown.show());
-        QTest::qWait(50);
+        DeliverPostedEvents();
         const int paints = shown.jumper->paints;
 
         shown.jumper->SetJumperState(Jumper::jsOpen);
@@ -222,7 +223,7 @@ private slots:
         shown.jumper->SetOrientation(Jumper::otUp);
         shown.jumper->SetBaseColor(Colors::clGray);
         shown.jumper->SetBorderStyle(Vcl::bsSingle);
-        QTest::qWait(100);
+        DeliverPostedEvents();
         QCOMPARE(shown.jumper->JumperState(), Jumper::jsLeft);
         QCOMPARE(shown.jumper->paints, paints);
 
@@ -717,7 +718,7 @@ private slots:
             QVERIFY(shown.repainted());
         else
             QVERIFY(shown.show());
-        QTest::qWait(50);
+        DeliverPostedEvents();
         QCOMPARE(shown.jumper->size(), size);
         QVERIFY(!shown.jumper->SwapPending());
         // What is on screen is the picture for the final shape and orientation.
@@ -747,7 +748,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_VERIFY(jumper->PaintedOnce());
-        QTest::qWait(50);
+        DeliverPostedEvents();
         QCOMPARE(jumper->size(), QSize(18, 43));
         QCOMPARE(jumper->DrawBitmap().size(), QSize(43, 18));
         QCOMPARE(jumper->ShownBitmap().size(), QSize(18, 43));

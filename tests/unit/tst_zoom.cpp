@@ -1,8 +1,6 @@
 // Zooming the board: steps, keys, the wheel, a pinch and panning; the circles follow the zoom in hit testing and in
 // their rings, which are the same arithmetic per device pixel at the zoomed size; popups open where the panel's
 // designed place lands on the zoomed board. At the natural size everything is as it always was.
-#include "RingBitmaps.h"
-#include "TestWaits.h"
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
@@ -14,6 +12,9 @@
 #include "platform/Label.h"
 #include "platform/Picture.h"
 #include "platform/Screen.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/RingBitmaps.h"
+#include "support/TestWaits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,13 +44,7 @@ struct Hub
         form->SetWidth(outer.width());
         form->SetHeight(outer.height());
         form->Show();
-        if (!QTest::qWaitForWindowExposed(form.get(), WaitBoundMs))
-            return false;
-        return QTest::qWaitFor(
-            [&] {
-                return std::ranges::all_of(CirclesOf(board), [](auto *circle) { return circle->FirstPaintDone(); });
-            },
-            WaitBoundMs);
+        return WaitForFirstPaints(form.get(), board);
     }
     // What the main window shows of its client area, in the board's parent's coordinates.
     QRect shown() const { return board->parentWidget()->rect(); }
@@ -108,19 +104,14 @@ private slots:
     {
         Screen::SetCursorPosOverride(QPoint(-1000, -1000));
         TApplication::Instance()->State().Reset();
-        reports.clear();
-        TApplication::SetMessageBoxHook(
-            [this](const QString &text, const QString &, QMessageBox::Icon, QMessageBox::StandardButtons) {
-                reports << text;
-                return QMessageBox::Ok;
-            });
+        boxes.emplace();
     }
 
     // No handler of the zoom raised an error.
     void cleanup()
     {
-        QCOMPARE(reports, QStringList());
-        TApplication::SetMessageBoxHook({});
+        QCOMPARE(boxes->texts, QStringList());
+        boxes.reset();
     }
 
     void zoomSteps_data()
@@ -539,7 +530,7 @@ private slots:
     }
 
 private:
-    QStringList reports;
+    std::optional<MessageBoxRecorder> boxes;
 };
 
 QTEST_MAIN(TestZoom)

@@ -1,30 +1,21 @@
-#pragma once
+#include "support/HandlerErrors.h"
 
 #include "controls/SetupSupporter.h"
 #include "platform/Application.h"
 
-#include <QList>
-#include <QString>
 #include <QTest>
 
 #include <new>
 #include <stdexcept>
-#include <string>
-#include <utility>
 
-// The kinds of error a handler can raise, each with the text the application's exception report shows for it:
-// none of them may end the program.
 namespace HandlerErrors {
 
-// A text far too long for a message box, over two lines: the report shows its start on one line.
-constexpr char LongTextStart[] = "first line\nsecond line ";
-inline std::string LongText()
+std::string LongText()
 {
     return LongTextStart + std::string(10 * 1024 * 1024, 'x');
 }
 
-// Kind, then report.
-inline QList<std::pair<QString, QString>> Kinds()
+QList<std::pair<QString, QString>> Kinds()
 {
     const QString longStart = QString::fromLatin1(LongTextStart);
     const QString longReport = QString(longStart).replace(u'\n', QStringLiteral("\\x0A")) +
@@ -36,8 +27,7 @@ inline QList<std::pair<QString, QString>> Kinds()
             {QStringLiteral("10 MB text"), longReport}};
 }
 
-// The rows of a data-driven test over every kind: columns "kind" and "report", a row named after each kind.
-inline void AddKindRows()
+void AddKindRows()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("report");
@@ -45,7 +35,7 @@ inline void AddKindRows()
         QTest::newRow(qPrintable(kind)) << kind << report;
 }
 
-[[noreturn]] inline void Raise(const QString &kind)
+void Raise(const QString &kind)
 {
     if (kind == u"out of memory")
         throw std::bad_alloc();
