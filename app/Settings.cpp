@@ -13,6 +13,11 @@
 #include <cstring>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <climits>
+#include <unistd.h>
+#endif
+
 namespace {
 // Ours, unlike Qt's abort when it finds no display.
 constexpr int NoDisplayExitCode = 2;
@@ -107,15 +112,26 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
 }
 
 // Qt names the program by the file name in argv[0], which whoever starts it may leave out ("" or a folder); then
-// it goes by the name it was built as, the installed one or the build tree's.
+// it goes by the name of its file, the installed one or the build tree's, as the system knows it, and by the
+// installed name where the system cannot say.
 void NameProgram(int argc, char *argv[])
 {
-    static char builtName[] = SETTINGS_PROGRAM_NAME;
+    static char installedName[] = SETTINGS_INSTALLED_NAME;
     if (argc < 1)
         return;
     const char *slash = std::strrchr(argv[0], '/');
-    if (*(slash ? slash + 1 : argv[0]) == '\0')
-        argv[0] = builtName;
+    if (*(slash ? slash + 1 : argv[0]) != '\0')
+        return;
+    argv[0] = installedName;
+#ifdef Q_OS_LINUX
+    static char file[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", file, sizeof file - 1);
+    if (length > 0) {
+        file[length] = '\0';
+        char *name = std::strrchr(file, '/');
+        argv[0] = name ? name + 1 : file;
+    }
+#endif
 }
 } // namespace
 

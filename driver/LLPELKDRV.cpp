@@ -3,12 +3,17 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <QProcess>
-
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+
+extern char **environ;
 #endif
 
 #include <algorithm>
@@ -364,12 +369,41 @@ const std::string_view LibraryKind = buildKind;
 
 std::string CacheListing()
 {
-    QProcess ldconfig;
-    ldconfig.setStandardErrorFile(QProcess::nullDevice());
-    ldconfig.start(QStringLiteral("/sbin/ldconfig"), {QStringLiteral("-p")});
-    if (!ldconfig.waitForFinished() || ldconfig.exitStatus() != QProcess::NormalExit || ldconfig.exitCode() != 0)
+    // Started directly, not through a shell; it is handed only its output, and its complaints are not shown.
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         return {};
-    return ldconfig.readAllStandardOutput().toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char program[] = "/sbin/ldconfig";
+    char option[] = "-p";
+    char *arguments[] = {program, option, nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+
+    std::string listing;
+    if (spawned == 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+            if (got > 0)
+                listing.append(buffer, std::size_t(got));
+            else if (got == 0 || errno != EINTR)
+                break;
+        }
+    }
+    close(pipeEnds[0]);
+    if (spawned != 0)
+        return {};
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return {};
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? listing : std::string();
 }
 
 std::vector<std::string> CachedLibraryFiles(std::string_view listing, std::string_view fileName, std::string_view kind)

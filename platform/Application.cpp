@@ -13,14 +13,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <optional>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
 #define SETTINGS_X_DISPLAY_CHECK
-#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <xcb/xcb.h>
 
 #include <cstring>
 #endif
@@ -48,25 +48,13 @@ QByteArray optionValue(int argc, const char *const argv[], const char *name)
     return value;
 }
 
-// Connects to the X server as Qt's X plugin would, through the same library, and lets go again. The library is
-// loaded only for this, so that the program links no X library of its own; empty when it cannot be loaded.
-struct XcbConnection; // opaque
-std::optional<bool> canConnect(const QByteArray &display)
+// Connects to the X server as Qt's X plugin would, through the same library, and lets go again.
+bool canConnect(const QByteArray &display)
 {
-    void *library = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return std::nullopt;
-    const auto connect = reinterpret_cast<XcbConnection *(*)(const char *, int *)>(dlsym(library, "xcb_connect"));
-    const auto hasError = reinterpret_cast<int (*)(XcbConnection *)>(dlsym(library, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<void (*)(XcbConnection *)>(dlsym(library, "xcb_disconnect"));
-    std::optional<bool> connected;
-    if (connect && hasError && disconnect) {
-        // A failed connection comes back as an object in an error state, which must be freed all the same.
-        XcbConnection *connection = connect(display.constData(), nullptr);
-        connected = hasError(connection) == 0;
-        disconnect(connection);
-    }
-    dlclose(library);
+    // A failed connection comes back as an object in an error state, which must be freed all the same.
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
     return connected;
 }
 
@@ -96,16 +84,14 @@ public:
             xDisplay_ = qgetenv("DISPLAY");
     }
 
-    // Empty when it cannot tell: without the library Qt's X plugin fails to load as well, and Qt's own words fit
-    // that better.
-    std::optional<bool> XAnswers()
+    bool XAnswers()
     {
         if (xDisplay_.isEmpty()) {
             reasons_ << QStringLiteral("DISPLAY is not set");
             return false;
         }
-        const std::optional<bool> connected = canConnect(xDisplay_);
-        if (connected == false)
+        const bool connected = canConnect(xDisplay_);
+        if (!connected)
             reasons_ << QStringLiteral("cannot connect to X server %1").arg(EchoBytes(xDisplay_));
         return connected;
     }
@@ -289,10 +275,8 @@ QString TApplication::ChooseDisplay(int argc, const char *const argv[])
     if (platform.isEmpty()) {
         // Only on X can the program put its popups beside their parts: X wherever it answers, even where Qt would
         // pick Wayland itself; Wayland where only that answers.
-        const std::optional<bool> x = search.XAnswers();
-        if (x != false) {
-            if (x)
-                namePlatformToQt("xcb");
+        if (search.XAnswers()) {
+            namePlatformToQt("xcb");
             return {};
         }
         if (waylandSessionShows() && search.WaylandAnswers()) {
@@ -306,7 +290,7 @@ QString TApplication::ChooseDisplay(int argc, const char *const argv[])
     for (const QByteArray &fallback : platform.split(';')) {
         const QByteArray name = fallback.split(':').constFirst();
         if (name == "xcb") {
-            if (search.XAnswers() != false)
+            if (search.XAnswers())
                 return {};
         } else if (name.startsWith("wayland")) {
             if (search.WaylandAnswers())
