@@ -365,6 +365,8 @@ void TPopupForm::FocusPopup()
         return;
     }
     quietReturn_ = nullptr;
+    // Before the request, which a window manager would otherwise answer by leaving the keyboard where it is.
+    allowKeyboard();
     raise();
     activateWindow();
     if (focusTarget_)
@@ -379,10 +381,24 @@ void TPopupForm::showQuietly()
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     create();
     windowHandle()->setProperty(withoutActivating, true);
+    // Qt asks with _NET_WM_USER_TIME 0, which not every window manager reads: some focus any window of the
+    // application that has the keyboard as they map it. The input hint asks them all; it is withheld only until the
+    // window is mapped, so that a click or a later request still gives the popup the keyboard.
+    if (!isVisible()) {
+        windowHandle()->installEventFilter(this);
+        WindowFrame::SetTakesKeyboard(windowHandle(), false);
+        keyboardWithheld_ = true;
+    }
     show();
     raise();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     windowHandle()->setProperty(withoutActivating, QVariant());
+}
+
+void TPopupForm::allowKeyboard()
+{
+    if (std::exchange(keyboardWithheld_, false))
+        WindowFrame::SetTakesKeyboard(windowHandle(), true);
 }
 
 void TPopupForm::ShowTourProgress(int step, int count)
@@ -452,6 +468,16 @@ bool TPopupForm::event(QEvent *event)
     return TForm::event(event);
 }
 
+// Exposed once the window manager has mapped the window, and so has made up its mind about the keyboard: the
+// requests it reads after that, the input hint's change among them, come later.
+bool TPopupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (keyboardWithheld_ && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed())
+        allowKeyboard();
+    return TForm::eventFilter(watched, event);
+}
+
 // A window manager may maximise or minimise any window it frames, whatever the window asks for (openbox offers
 // both on every tool window that can be resized). The popup goes back to its normal state at once, which the window
 // manager answers by putting it back where and as large as it was.
@@ -469,6 +495,8 @@ void TPopupForm::hideEvent(QHideEvent *event)
 {
     pointerWatch_.stop();
     quietReturn_ = nullptr;
+    // Hidden before it was mapped: the next showing may be one that gives it the keyboard.
+    allowKeyboard();
     // A hidden label stays in the accessible tree, where a screen reader still reads its text: the word goes too.
     if (tourProgress_) {
         tourProgress_->hide();

@@ -119,6 +119,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -147,6 +148,8 @@ private:
     void showPending();
     // Shows the window without activating it.
     void showQuietly();
+    // Lets the window manager give the window the keyboard again, once it has mapped the window quietly shown.
+    void allowKeyboard();
 
     bool closeOnLeave_ = false;
     // The window sees the pointer leave its client area, but not its frame: from the frame the pointer can go
@@ -164,6 +167,8 @@ private:
     // While shown without being activated: the window that had the keyboard then, which gets it back when the
     // window system activates the popup all the same (some activate every window they map).
     QPointer<QWidget> quietReturn_;
+    // Mapped without the window manager's leave to give it the keyboard, and not yet given that leave again.
+    bool keyboardWithheld_ = false;
     TNotifyEvent onActivate_;
     TNotifyEvent onDeactivate_;
     // What the size and place were computed from, so that they can be made exact once the window manager has

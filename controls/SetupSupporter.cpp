@@ -1,19 +1,19 @@
 #include "controls/SetupSupporter.h"
 
+#include "controls/HelpForm.h"
+#include "controls/TechForm.h"
+#include "driver/LLPELKDRV.h"
 #include "platform/Anchors.h"
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Font.h"
 #include "platform/Form.h"
-#include "controls/HelpForm.h"
-#include "driver/LLPELKDRV.h"
 #include "platform/Label.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
 #include "platform/Owner.h"
 #include "platform/RichText.h"
 #include "platform/Screen.h"
-#include "controls/TechForm.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
@@ -226,9 +226,22 @@ void TSetupSupporter::BuildWindows()
     auto *mainWindow = qobject_cast<TForm *>(Owner::OwnerOf(this));
     if (!mainWindow)
         return;
-    using namespace Vcl;
     const QString card = CardName();
+    TLabel *header = buildHeader(mainWindow);
+    buildHelpWindow(mainWindow, card);
+    buildSupportWindow(mainWindow);
+    // The installed-cards window belongs to hosts that list their cards; without a list the cards count as
+    // found.
+    const bool cardsFound = onGetCardString_.Assigned() ? buildPCIForm(mainWindow, card) : true;
+    header->SetCaption(HeaderCaption(card, bSeries_, cardsFound));
 
+    showHelpPending_ = true;
+    UpdateTimer();
+}
+
+TLabel *TSetupSupporter::buildHeader(TForm *mainWindow)
+{
+    using namespace Vcl;
     auto *header = new TLabel(mainWindow);
     HeaderLabel = header;
     header->setObjectName(QStringLiteral("HeaderLabel"));
@@ -237,7 +250,12 @@ void TSetupSupporter::BuildWindows()
     setLabelFont(header, QStringLiteral("Tahoma"), 18, fsBold, Colors::clBlack);
     header->setParent(mainWindow->ClientWidget());
     header->show();
+    return header;
+}
 
+void TSetupSupporter::buildHelpWindow(TForm *mainWindow, const QString &card)
+{
+    using namespace Vcl;
     auto *help = new THelpForm(mainWindow);
     HelpForm = help;
     help->setObjectName(QStringLiteral("HelpForm"));
@@ -287,7 +305,10 @@ void TSetupSupporter::BuildWindows()
     // Scaled for the monitor it opens on: it is centred on the main window.
     SetClientSize(help, ScaledHelpClientSize(QSize(help->ClientWidth(), help->ClientHeight()),
                                              Screen::GeometryOf(mainWindow).size()));
+}
 
+void TSetupSupporter::buildSupportWindow(TForm *mainWindow)
+{
     auto *tech = new TTechForm(mainWindow);
     TechForm = tech;
     tech->setObjectName(QStringLiteral("TechForm"));
@@ -299,18 +320,9 @@ void TSetupSupporter::BuildWindows()
         });
     tech->TechMemo = techControls.memo;
     tech->CloseButton = techControls.close;
-
-    // The installed-cards window belongs to hosts that list their cards; without a list the cards count as
-    // found.
-    const bool cardsFound = onGetCardString_.Assigned() ? BuildPCIForm(mainWindow, card) : true;
-
-    header->SetCaption(HeaderCaption(card, bSeries_, cardsFound));
-
-    showHelpPending_ = true;
-    UpdateTimer();
 }
 
-bool TSetupSupporter::BuildPCIForm(TForm *mainWindow, const QString &card)
+bool TSetupSupporter::buildPCIForm(TForm *mainWindow, const QString &card)
 {
     using namespace Vcl;
     if (TMainMenu *menu = mainWindow->Menu()) {
@@ -397,11 +409,8 @@ void TSetupSupporter::WndProc(TMessage &message)
 void TSetupSupporter::TimerTick()
 {
     if (showHelpPending_) {
-        if (HelpForm) {
-            HelpForm->show();
-            HelpForm->raise();
-            HelpForm->activateWindow();
-        }
+        if (HelpForm)
+            ShowInFront(HelpForm);
         showHelpPending_ = false;
         UpdateTimer();
         return;
@@ -466,11 +475,8 @@ void TSetupSupporter::StopCalibration()
 
 void TSetupSupporter::DisplayPCIClick(QObject *)
 {
-    if (!PCIForm)
-        return;
-    PCIForm->show();
-    PCIForm->raise();
-    PCIForm->activateWindow();
+    if (PCIForm)
+        ShowInFront(PCIForm);
 }
 
 void TSetupSupporter::CloseButtonClick(QObject *sender)

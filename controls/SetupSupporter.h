@@ -1,8 +1,8 @@
 #pragma once
 
+#include "controls/PCIForm.h"
 #include "platform/Events.h"
 #include "platform/Messages.h"
-#include "controls/PCIForm.h"
 
 #include <QObject>
 #include <QPointer>
@@ -171,9 +171,14 @@ protected:
     virtual void CalibrationTick();
 
 private:
+    // The steps of BuildWindows: the header label across the main window's top (captioned once the cards are
+    // counted), the help window with its Start button, and the technical-support window.
+    TLabel *buildHeader(TForm *mainWindow);
+    void buildHelpWindow(TForm *mainWindow, const QString &card);
+    void buildSupportWindow(TForm *mainWindow);
     // Lists the cards the driver library counts in a new installed-cards window, with an entry at the top of
     // the File menu; answers whether any card gave a line.
-    bool BuildPCIForm(TForm *mainWindow, const QString &card);
+    bool buildPCIForm(TForm *mainWindow, const QString &card);
 
     QString companyName_;
     QString cardNameA_;

@@ -398,3 +398,10 @@ QWidget *ParentControl(const QWidget *control)
             return form;
     return parent;
 }
+
+void ShowInFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -146,3 +146,5 @@ QRect OuterGeometryOf(const QWidget *window);
 QSize ParentOuterSize(const QWidget *control);
 // The control's parent as a component sees it: the form for a control in a form's client area.
 QWidget *ParentControl(const QWidget *control);
+// Shows a top-level window, brings it to the front and asks for it to become the active window.
+void ShowInFront(QWidget *window);

@@ -295,4 +295,24 @@ void KeepOutOfTaskbars(QWindow *window)
                             atoms.data());
 }
 
+void SetTakesKeyboard(QWindow *window, bool takes)
+{
+    xcb_connection_t *xcb = connection();
+    if (!xcb || !window || !window->handle())
+        return;
+    // flags, input, initial state, icon pixmap, icon window, icon x and y, icon mask, window group; what Qt has set
+    // (the group, an initial state) stays.
+    constexpr uint32_t Fields = 9;
+    constexpr uint32_t InputHint = 1;
+    uint32_t hints[Fields] = {};
+    const auto id = xcb_window_t(window->winId());
+    if (const PropertyReply reply = property32(xcb, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, Fields))
+        std::memcpy(hints, xcb_get_property_value(reply.get()),
+                    std::min(sizeof hints, size_t(xcb_get_property_value_length(reply.get()))));
+    hints[0] |= InputHint;
+    hints[1] = takes ? 1 : 0;
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, Fields, hints);
+    xcb_flush(xcb);
+}
+
 } // namespace WindowFrame

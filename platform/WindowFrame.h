@@ -74,4 +74,9 @@ void CoverExactly(QWindow *window, const QRect &area);
 // of a withdrawn window, so this is asked before every showing. Off X11 it does nothing.
 void KeepOutOfTaskbars(QWindow *window);
 
+// Sets the input hint of the window's WM_HINTS: whether the window manager is to give the window the keyboard. While
+// it is false, a window manager that honours it gives the window the keyboard for no click and no request, Qt's
+// included. Off X11 it does nothing.
+void SetTakesKeyboard(QWindow *window, bool takes);
+
 } // namespace WindowFrame

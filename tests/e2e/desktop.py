@@ -175,6 +175,7 @@ class WindowManager:
 #   taskbar         a taskbar or window switcher, which lists the windows it does not skip
 #   title-drag      moving a window dragged by its title bar with the pointer the suite moves
 #   tool-maximise, tool-minimise   maximising or minimising a tool window (a popup) that another client asks for
+#   click-focus     giving the keyboard to the window a click goes to
 # GTK's window managers start an accessibility bus of their own unless told not to; the program's is private.
 GTK_QUIET = (("NO_AT_BRIDGE", "1"), ("GTK_A11Y", "none"))
 NO_TITLE_BUTTONS = "it draws the title bar's buttons itself rather than as windows of their own"
@@ -221,6 +222,8 @@ WINDOW_MANAGERS = {
                                          ("bottom-border", "without a window manager no window has a border"),
                                          ("openbox-config", "it is not openbox"),
                                          ("wm-requests", "without a window manager nobody maximises a window"),
+                                         ("click-focus", "without a window manager a click gives no window the "
+                                                         "keyboard"),
                                          ("taskbar", "it has no taskbar"))),
 }
 OPENBOX = WINDOW_MANAGERS["openbox"]

@@ -4,6 +4,7 @@ comes back where it was left; a popup the window manager maximises or minimises 
 
 import pytest
 
+import accessibility
 from desktop import XServer, holds_for, wait_until
 from pictures import PowerPanel, board_faults
 from session import ON_LARGE_SCREEN
@@ -105,12 +106,18 @@ def test_a_popup_the_window_manager_maximises_or_minimises_goes_back_to_its_own_
         f"'{title}', kept by a click on its circle, did not stay at {shown}: {app.x.geometry(popup)}")
     assert app.x.ask_window_manager(popup, request_), f"the window manager did not {request_} '{title}'"
 
-    # The window manager puts it back about where it was (openbox one pixel off); its size is its own.
+    # The window manager puts it back about where it was (openbox one pixel off); its size is its own. Restoring
+    # passes through places the window does not keep: the place taken is the one the program reads as well.
     def own_size(wid: int):
         geometry = app.x.geometry(wid)
         if geometry is None or geometry.client.w != shown.client.w or geometry.client.h != shown.client.h:
             return None
-        return None if NOT_OWN_SIZE & app.x.state(wid) else geometry
+        if NOT_OWN_SIZE & app.x.state(wid):
+            return None
+        done = app.a11y.find(title, "Done", "push button")
+        where = expected.buttons["Done"].moved(geometry.client.x - expected.client.x,
+                                               geometry.client.y - expected.client.y)
+        return geometry if done is not None and accessibility.extents(done) == where else None
     back = wait_until(lambda: own_size(popup))
     if not back:
         app.screenshot(f"{request_}d")

@@ -1,5 +1,6 @@
 """A circle's popup and the pointer: a popup the pointer went into stays while the pointer is in it and closes
-when the pointer leaves it, whichever way; a click on the circle keeps its popup open."""
+when the pointer leaves it, whichever way; a click on the circle keeps its popup open; a popup the keyboard walk
+opened, which left the keyboard on the board, takes it at a click."""
 
 import pytest
 
@@ -86,3 +87,19 @@ def test_a_click_on_the_circle_after_esc_keeps_its_popup(app):
     app.x.move(*app.empty_spot(avoid=(shown.frame,)))
     assert holds_for(lambda: not app.x.gone(title), STAY_SECONDS), (
         f"'{title}', shown by a click on its circle, closed when the pointer left the circle")
+
+
+# The walk shows its popup asking the window manager not to give it the keyboard; that wish is for the showing
+# alone, and the popup is a window like any other once it is on the screen.
+def test_a_popup_the_walk_opened_takes_the_keyboard_at_a_click(app):
+    app.x.wm.require("click-focus")
+    title = app.figures.walk_order()[0]
+    app.dismiss_help()
+    wid, _ = app.main_window()
+    app.active(wid, "the main window after Esc in the tour's first popup")
+    app.x.key("Right")
+    app.only_popup(title, "Right on the board")
+    popup = app.window(title, "after Right on the board")
+    assert app.x.active_window() == wid, f"the walk to '{title}' took the keyboard to '{app.x.active_title()}'"
+    app.press(title, title, control_role="text")
+    app.active(popup, f"'{title}' after a click in its text")
