@@ -287,13 +287,28 @@ bool TBoardImage::centred() const
     return centerOnForm_ && ParentControl(this);
 }
 
-// Integer division truncates toward zero, as the centring rule wants for negative offsets.
+// Integer division truncates toward zero, as the centring rule wants for negative offsets. A bar along an edge (the
+// header across the top) never covers the board: centred partly beneath one, the board moves clear of it by as little
+// as it can; longer than the room between the bars, it shows its near edge, the rest panned to. Without bars a board
+// larger than its parent is cut off at both edges, as the centring rule has it.
 QPoint TBoardImage::basePlace() const
 {
     if (!centred())
         return QPoint(designLeft_, designTop_);
     const QSize outer = ParentOuterSize(this);
-    return QPoint((outer.width() - width()) / 2, (outer.height() - height()) / 2);
+    const QRect parent = parentWidget()->rect();
+    const QRect shown = shownArea();
+    const auto clear = [](int place, int length, int start, int end, int shownStart, int shownEnd) {
+        if (shownEnd < end)
+            place = std::min(place, shownEnd - length);
+        if (shownStart > start)
+            place = std::max(place, shownStart);
+        return place;
+    };
+    return QPoint(clear((outer.width() - width()) / 2, width(), parent.x(), parent.x() + parent.width(), shown.x(),
+                        shown.x() + shown.width()),
+                  clear((outer.height() - height()) / 2, height(), parent.y(), parent.y() + parent.height(), shown.y(),
+                        shown.y() + shown.height()));
 }
 
 // The parent less the bars aligned to its edges (the header label across the top): a board beneath one would never
@@ -477,22 +492,53 @@ void TBoardImage::SetZoom(qreal zoom, QPointF anchor)
 // The parent's size is known as it is resized, before the window paints: centring then puts the photograph
 // where it belongs in the window's first paint, instead of moving it in that paint and painting again a frame
 // later. The paint centres too, for an outer size that changed without a resize (a frame arriving).
+// The bars along the edges of what the parent shows (the header) are the board's siblings: it watches each that
+// comes, and moves clear of one as it is shown, resized or hidden, before anything paints.
 void TBoardImage::watchParent()
 {
     QWidget *parent = ParentControl(this);
-    if (parent == watchedParent_)
+    QWidget *area = parentWidget();
+    if (parent == watchedParent_ && area == watchedArea_)
         return;
     if (watchedParent_)
         watchedParent_->removeEventFilter(this);
+    if (watchedArea_) {
+        watchedArea_->removeEventFilter(this);
+        for (QObject *sibling : watchedArea_->children())
+            if (sibling != this)
+                sibling->removeEventFilter(this);
+    }
     watchedParent_ = parent;
+    watchedArea_ = area;
     if (parent)
         parent->installEventFilter(this);
+    if (area) {
+        area->installEventFilter(this);
+        for (QObject *sibling : area->children())
+            if (sibling != this && sibling->isWidgetType())
+                sibling->installEventFilter(this);
+    }
 }
 
 bool TBoardImage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == watchedParent_ && event->type() == QEvent::Resize && isVisible())
+    const QEvent::Type type = event->type();
+    if (watched == watchedParent_ && type == QEvent::Resize && isVisible())
         centreOnParent();
+    if (watched == watchedArea_ && (type == QEvent::ChildAdded || type == QEvent::ChildRemoved)) {
+        QObject *sibling = static_cast<QChildEvent *>(event)->child();
+        if (sibling != this && type == QEvent::ChildAdded && sibling->isWidgetType())
+            sibling->installEventFilter(this);
+        if (sibling != this && type == QEvent::ChildRemoved) {
+            sibling->removeEventFilter(this);
+            if (isVisible())
+                centreOnParent();
+        }
+    }
+    if (watched != this && watched->parent() == watchedArea_ &&
+        (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::Move) && isVisible())
+        if (const auto *bar = qobject_cast<const TControl *>(watched); bar && bar->Align() != Vcl::alNone)
+            centreOnParent();
     // The zoom keys work wherever the keyboard is in the board's window: what no control takes reaches the window.
     if (watched == watchedParent_ && event->type() == QEvent::KeyPress && isVisible() &&
         zoomKey(static_cast<QKeyEvent *>(event)))

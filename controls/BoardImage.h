@@ -34,8 +34,9 @@ QRect ZoomedRect(const QRect &designed, qreal zoom);
 // its natural size, Ctrl+9 to fit the window, a touchpad's pinch), in steps of ZoomStep between MinZoom and MaxZoom:
 // the picture and every circle take their designed rectangles times the zoom, so hit testing, frames and what a
 // screen reader is told follow. A board larger than its window pans (the wheel, Shift+wheel sideways, Ctrl+arrows,
-// dragging the photograph) within the range that shows each of its edges; one that fits stays centred. The zoom
-// lasts as long as the board.
+// dragging the photograph) within the range that shows each of its edges; one that fits stays centred. No bar along
+// an edge of its parent (the header) covers the board at rest: it moves clear of one, and shows its near edge where
+// it cannot. The zoom lasts as long as the board.
 class TBoardImage : public TControl, public TCircleBoard
 {
     Q_OBJECT
@@ -95,6 +96,11 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     void Dispatch(TMessage &message) override;
+
+    // Device pixels a side of a tile of the zoomed picture, and how many tiles are kept beyond those a paint draws:
+    // what a large screen shows.
+    static constexpr int PictureTile = 256;
+    static constexpr int MostPictureTiles = 64;
 
     static constexpr qreal MinZoom = 0.25;
     static constexpr qreal MaxZoom = 4;
@@ -183,14 +189,18 @@ private:
     void applyZoom(qreal zoom, QPointF anchor);
     QRect shownArea() const;
     bool centred() const;
-    // Where the board is without a pan: centred on the parent's outer size, or where it was designed.
+    // Where the board is without a pan: centred on the parent's outer size and clear of the bars along its edges, or
+    // where it was designed.
     QPoint basePlace() const;
     QSize zoomedPictureSize() const;
+    // Whether the picture is drawn on a device of that ratio from a zoomed copy of it (scaled down whole or up in
+    // tiles) rather than by the graphic itself.
+    bool drawnZoomed(const TGraphic &graphic, qreal ratio) const;
+    QList<QPoint> tilesMeeting(const QRect &area, qreal ratio) const;
+    void prepareTiles(const QRegion &region, const QList<TBoardHighlight *> &stale);
+    QList<TBoardHighlight *> staleCircles(const QRegion &region) const;
     void dropHiddenTiles();
     const QImage &pictureTile(const TGraphic &graphic, QPoint corner, QSize device, QSize size, qreal ratio) const;
-    // Device pixels a side of a tile of the zoomed picture, and how many tiles are kept: what a large screen shows.
-    static constexpr int PictureTile = 256;
-    static constexpr int MostPictureTiles = 64;
     // The board's place for its parent: centred (or where it was designed) moved by the pan, within its range.
     QPoint placeFor(QPoint centred) const;
 
@@ -204,6 +214,8 @@ private:
     QPointer<TMainMenu> menu_;
     QPointer<TBoardHighlight> walked_;
     QPointer<QWidget> watchedParent_;
+    // The parent widget, whose children beside the board are the bars that may lie along its edges.
+    QPointer<QWidget> watchedArea_;
     // Set while the walk's group is shown as entered by the walk, until the walk leaves it.
     bool walkEntered_ = false;
     // Set while the keyboard came to the board by Tab or Backtab, kept while another window or a menu has it.
@@ -240,5 +252,7 @@ private:
         QHash<quint64, QImage> tiles;
         QList<quint64> used; // the tiles' keys, the least recently drawn first
     };
+    // The zoomed picture for the board's zoom, that ratio and that graphic, begun afresh when any of them changed.
+    TZoomedPicture &zoomedPictureFor(const TGraphic &graphic, qreal ratio) const;
     mutable TZoomedPicture zoomedPicture_;
 };

@@ -10,8 +10,19 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
+
+namespace {
+
+// As maximised leaves a window: its frame over all of the screen's available area.
+bool CoversAvailableArea(const QWidget *window)
+{
+    return window->screen() && OuterGeometryOf(window).contains(window->screen()->availableGeometry());
+}
+
+} // namespace
 
 TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
@@ -113,6 +124,14 @@ void TForm::applyOuterBounds()
     if (!pendingOuterBounds_ || !outerBoundsClock_.isValid() || !isVisible() ||
         (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         return;
+    // A window that has left the maximised state but still covers the available area has not been given a size of
+    // its normal state yet, and the state may be a passing one (mutter publishes none for a moment as it maps a
+    // window maximised): a request then is ignored unanswered, and Qt keeps a size the window does not have.
+    if (leftMaximised_) {
+        if (CoversAvailableArea(this))
+            return;
+        leftMaximised_ = false;
+    }
     if (outerBoundsClock_.elapsed() > WindowFrame::OuterBoundsSettleMs) {
         pendingOuterBounds_.reset();
         return;
@@ -143,23 +162,19 @@ bool TForm::event(QEvent *event)
 void TForm::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        leftMaximised_ = (old & Qt::WindowMaximized) && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
         scheduleOuterBounds();
+    }
 }
 
 void TForm::showEvent(QShowEvent *event)
 {
     // Sent before Qt maps the native window, so what is set here is what the window manager first reads.
-    if (QWindow *handle = windowHandle()) {
-        // Qt scales a window's base size by the scale factor even when none was set, and gives a window manager
-        // a base of -2x-2 at factor 2 along with the size increment it sets then; some then make the window
-        // 65534 pixels wide. Our windows have no base size of their own.
-        if (!handle->baseSize().isValid())
-            handle->setBaseSize(QSize(0, 0));
-        // A tool window belongs to the window it stands beside: taskbars and window switchers list that one only.
-        if (windowType() == Qt::Tool)
-            WindowFrame::KeepOutOfTaskbars(handle);
-    }
+    // A tool window belongs to the window it stands beside: taskbars and window switchers list that one only.
+    if (QWindow *handle = windowHandle(); handle && windowType() == Qt::Tool)
+        WindowFrame::KeepOutOfTaskbars(handle);
     QMainWindow::showEvent(event);
     scheduleOuterBounds();
     followScreen();

@@ -123,6 +123,8 @@ private:
     // framed the window in its normal state.
     std::optional<QRect> pendingOuterBounds_;
     QElapsedTimer outerBoundsClock_;
+    // Left the maximised state, and not yet given a size of the normal one; see applyOuterBounds.
+    bool leftMaximised_ = false;
     // The frame Framed was last given in this showing.
     std::optional<QMargins> framedWith_;
     // The screen whose available area the window is kept on, and since when that area is new.

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -316,3 +317,32 @@ void SetTakesKeyboard(QWindow *window, bool takes)
 }
 
 } // namespace WindowFrame
+
+// Qt writes every window's size hints through this one call of the ICCCM helper library, and at a scale factor other
+// than 1 it gives each window a resize increment of the factor, rounded, whether or not the window asked for one:
+// QWindow::sizeIncrement cannot say "none" then, as Qt takes an empty increment for one logical pixel and scales it.
+// A window manager that honours increments then keeps a maximised window up to one step short of its work area, or
+// snaps a resized one to even device pixels. Along with it goes a base size, scaled from none (-2x-2 at factor 2,
+// which some window managers take for 65534 pixels). Defined here, in the program, the call comes to us instead of
+// the library (the program exports it for that), and the hints go out without either for every window that asked
+// for no steps of its own: as at a factor of 1.
+extern "C" xcb_void_cookie_t xcb_icccm_set_wm_normal_hints(xcb_connection_t *c, xcb_window_t window,
+                                                           xcb_size_hints_t *hints)
+{
+    constexpr uint32_t steps = XCB_ICCCM_SIZE_HINT_P_RESIZE_INC | XCB_ICCCM_SIZE_HINT_BASE_SIZE;
+    if (hints->flags & XCB_ICCCM_SIZE_HINT_P_RESIZE_INC) {
+        // Qt writes the hints while it creates the native window too, before the window knows its id: that window
+        // has asked for nothing yet.
+        const QList<QWindow *> windows = QGuiApplication::allWindows();
+        const auto asking = std::find_if(windows.begin(), windows.end(), [window](const QWindow *candidate) {
+            return candidate->handle() && xcb_window_t(candidate->winId()) == window;
+        });
+        if (asking == windows.end() || (*asking)->sizeIncrement().isEmpty()) {
+            hints->flags &= ~steps;
+            hints->width_inc = hints->height_inc = 0;
+            hints->base_width = hints->base_height = 0;
+        }
+    }
+    return xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                               sizeof(*hints) / sizeof(uint32_t), hints);
+}

@@ -15,7 +15,8 @@ class QWindow;
 // resizes. Asked while the window manager is still framing the window, it guesses from the window tree and
 // can keep a wrong guess: with nothing moving afterwards, a window went on believing a frame such as
 // (0, 0, 2, 25). The window manager publishes the true frame in the window's _NET_FRAME_EXTENTS property, and
-// the property's changes are what tell a window it has been framed; both are read here.
+// the property's changes are what tell a window it has been framed; both are read here. What the program's windows
+// ask of their size goes through here too (xcb_icccm_set_wm_normal_hints in the source): no steps to resize in.
 namespace WindowFrame {
 
 // Every wait on the window manager, in one place. Each bounds how long the program goes on believing that

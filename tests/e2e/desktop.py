@@ -136,10 +136,6 @@ class WindowManager:
     shadows: int = 0
     # Its maximised frame reaches past the work area (its borders beyond the screen's edges), covering it.
     overhangs: bool = False
-    # It holds a maximised window to the size increment the window gives (Qt gives one of the scale factor, rounded,
-    # at a factor other than 1, before the window is mapped), so that its frame may fall short of the work area by
-    # less than one increment at the right and bottom.
-    keeps_increments: bool = False
     # It takes hold of a window dragged by its title bar where the pointer first moves with the button down, not
     # where the button went down.
     drags_from_first_motion: bool = False
@@ -205,7 +201,7 @@ WINDOW_MANAGERS = {
                                                      ("taskbar", "it has no taskbar"))),
     # Its frames come from a decoration plugin: Breeze's (kwin-style-breeze), which draws no side or bottom border.
     "kwin_x11": WindowManager("kwin_x11", ("kwin_x11", "--replace"), env=(("KWIN_COMPOSE", "N"),),
-                              session_bus=True, keeps_increments=True,
+                              session_bus=True,
                               lacks=(("title-buttons", NO_TITLE_BUTTONS), *NO_BORDERS, NO_TOOL_MINIMISE,
                                      ("openbox-config", "it is not openbox"), ("taskbar", "it has no taskbar"))),
     # Without a wallpaper setter fluxbox would put up a message window saying so.
@@ -540,21 +536,15 @@ class XServer:
         faults = []
         if hints.flags & Xutil.PBaseSize and (hints.base_width < 0 or hints.base_height < 0):
             faults.append(f"a base size of {hints.base_width}x{hints.base_height}")
+        # None of the program's windows asks to be resized in steps; a window manager that honours steps keeps a
+        # maximised window short of its work area.
+        if hints.flags & Xutil.PResizeInc and (hints.width_inc > 1 or hints.height_inc > 1):
+            faults.append(f"a resize increment of {hints.width_inc}x{hints.height_inc}")
         if hints.flags & Xutil.PMinSize and (size.width < hints.min_width or size.height < hints.min_height):
             faults.append(f"{size.width}x{size.height}, below its minimum {hints.min_width}x{hints.min_height}")
         if hints.flags & Xutil.PMaxSize and (size.width > hints.max_width or size.height > hints.max_height):
             faults.append(f"{size.width}x{size.height}, above its maximum {hints.max_width}x{hints.max_height}")
         return faults
-
-    def size_increment(self, wid: int) -> tuple[int, int]:
-        """The steps in which the window asks to be resized (WM_NORMAL_HINTS); one pixel where it names none."""
-        try:
-            hints = self._window(wid).get_wm_normal_hints()
-        except xerror.XError:
-            hints = None
-        if hints is None or not hints.flags & Xutil.PResizeInc:
-            return 1, 1
-        return max(1, hints.width_inc), max(1, hints.height_inc)
 
     def icons(self, wid: int) -> dict[tuple[int, int], numpy.ndarray]:
         """The window's icons as it gives them to the window manager, by size: rows of (alpha, red, green, blue)."""

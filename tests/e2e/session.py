@@ -303,10 +303,6 @@ class App:
                 return None
             area = work_area(geometry)
             shown = geometry.frame.intersected(area) if self.x.wm.overhangs else geometry.frame
-            if self.x.wm.keeps_increments and shown.corner == area.corner:
-                steps = self.x.size_increment(wid)
-                short = (area.w - shown.w, area.h - shown.h)
-                return geometry if all(0 <= gap < step for gap, step in zip(short, steps)) else None
             return geometry if shown == area else None
         if not wait_until(maximised):
             shown = self.x.geometry(wid)

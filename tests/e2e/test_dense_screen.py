@@ -187,8 +187,9 @@ def test_pictures_and_rings_at_device_resolution_with_nothing_cut_off(app, figur
 @pytest.mark.every_desktop
 def test_windows_tell_the_window_manager_sane_sizes(app, figures):
     """What each window gives the window manager of its size (WM_NORMAL_HINTS) holds at ratio 2: a base size, where
-    given, is no less than nothing, and the window's own size lies within its minimum and maximum. A window manager
-    that takes a base of -2x-2 at its word makes the help window 65534 pixels wide."""
+    given, is no less than nothing, the window's own size lies within its minimum and maximum, and no window asks to
+    be resized in steps. A window manager that takes a base of -2x-2 at its word makes the help window 65534 pixels
+    wide; one that honours steps of 2 keeps a maximised main window a pixel short of the screen."""
     windows = {"the help window": app.help_window()}
     windows["the main window"], _ = app.main_window()
     faults = [f"{what}: {fault}" for what, wid in windows.items() for fault in app.x.size_hint_faults(wid)]

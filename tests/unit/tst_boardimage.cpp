@@ -1,10 +1,14 @@
-// The board image: centring at paint, the designed position, the picture rectangle and the opaque mark,
-// and the guided tour's start message.
+// The board image: centring at paint, clear of the header, the designed position, the picture rectangle and the
+// opaque mark, and the guided tour's start message.
 #include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
 #include "controls/SetupCtrls.h"
+#include "controls/SetupSupporter.h"
+#include "platform/Application.h"
 #include "platform/Bitmap.h"
+#include "platform/Form.h"
+#include "platform/Label.h"
 #include "platform/Picture.h"
 #include "support/RecordingHighlight.h"
 #include "support/TestWaits.h"
@@ -154,6 +158,58 @@ private slots:
         // The photograph is on screen at natural size where the control is.
         const QImage shot = form->BoardImage1->grab().toImage();
         QCOMPARE(shot.size(), QSize(600, 524));
+    }
+
+    // The header that comes across the top of the main window never covers the board at rest: where the centre would
+    // put the board partly beneath it, the board goes just below it, and one lower than what the window shows below
+    // the header shows its top there, its bottom panned to. 800x572 is what an 800x600 screen's taskbar leaves.
+    void restsBelowTheHeader_data()
+    {
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<bool>("beneath");
+        QTest::newRow("centre below the header") << QSize(1000, 800) << false;
+        QTest::newRow("centre beneath the header") << QSize(800, 572) << true;
+        QTest::newRow("window lower than the board") << QSize(800, 400) << true;
+    }
+
+    void restsBelowTheHeader()
+    {
+        QFETCH(QSize, outer);
+        QFETCH(bool, beneath);
+        std::unique_ptr<TMainForm> form = CreateMainForm();
+        TApplication::Instance()->SetOnIdle({});
+        form->SetWindowState(Vcl::wsNormal);
+        form->SetWidth(outer.width());
+        form->SetHeight(outer.height());
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        TBoardImage *board = form->BoardImage1;
+        const auto centreOn = [](QSize size) { return QPoint((size.width() - 600) / 2, (size.height() - 524) / 2); };
+        const QPoint centre = centreOn(ParentOuterSize(board));
+        QTRY_COMPARE(board->pos(), centre);
+
+        // As the supporter builds its windows: the board follows the header at once, before anything paints.
+        form->SetSup->BuildWindows();
+        const int below = form->SetSup->HeaderLabel->geometry().bottom() + 1;
+        const QRect shown = board->parentWidget()->rect().adjusted(0, below, 0, 0);
+        QCOMPARE(centre.y() < below, beneath);
+        QCOMPARE(board->pos(), QPoint(centre.x(), std::max(centre.y(), below)));
+        if (board->height() <= shown.height()) {
+            QVERIFY2(shown.contains(board->geometry()), "the board does not show whole below the header");
+            QVERIFY(!board->CanPan());
+        } else {
+            QVERIFY(board->CanPan());
+            board->Pan(QPoint(0, -board->height()));
+            QCOMPARE(board->geometry().bottom(), shown.bottom());
+            board->Pan(QPoint(0, board->height()));
+            QCOMPARE(board->y(), below);
+        }
+        // So it stays when the window is resized, and when the header goes.
+        form->SetHeight(outer.height() + 1);
+        QTRY_COMPARE(ParentOuterSize(board).height(), outer.height() + 1);
+        QCOMPARE(board->y(), std::max(centreOn(ParentOuterSize(board)).y(), below));
+        form->SetSup->HeaderLabel->hide();
+        QCOMPARE(board->pos(), centreOn(ParentOuterSize(board)));
     }
 
     void pictureRectangleAndOpaqueMark_data()

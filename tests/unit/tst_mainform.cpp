@@ -114,6 +114,27 @@ private slots:
         QCOMPARE(form->LEDUpstreamHighlight->Popup()->windowTitle(), QStringLiteral("Power LED"));
     }
 
+    // A window manager that maps a window maximised may publish no state for a moment before the maximised one (the
+    // window already at the maximised size). A request for the designed bounds made then is one it ignores without a
+    // word, while the toolkit takes it as done: the window would be laid out for a size it does not have.
+    void momentaryNormalStateKeepsTheMaximisedSize()
+    {
+        auto form = shownMainForm();
+        QVERIFY(form);
+        const QRect maximised = form->geometry();
+        QCOMPARE(form->OuterGeometry(), form->screen()->availableGeometry());
+
+        form->overrideWindowState(Qt::WindowNoState);
+        // The frame read again, or a configuration that changes nothing, in the same moment.
+        QMoveEvent unchanged(maximised.topLeft(), maximised.topLeft());
+        QCoreApplication::sendEvent(form.get(), &unchanged);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->geometry(), maximised);
+        form->overrideWindowState(Qt::WindowMaximized);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->geometry(), maximised);
+    }
+
     void powerSelectionKeepsJumpersAndButtonsInStep()
     {
         auto form = shownMainForm();
