@@ -1,7 +1,8 @@
 #include "controls/BoardHighlight.h"
 
-#include "controls/BoardImage.h"
+#include "controls/CircleBoard.h"
 #include "controls/PopupForm.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
@@ -102,8 +103,11 @@ TBoardHighlight::TBoardHighlight(QObject *owner) : TControl(nullptr)
 // render for.
 TBoardHighlight::~TBoardHighlight()
 {
+    // The popup goes after the circle's own part: nothing it says may reach the circle then.
+    if (popup_)
+        popup_->disconnect(this);
     panelLinks().remove(linkedPanel_, this);
-    if (TBoardImage *board = BoardImage()) {
+    if (TCircleBoard *board = Board()) {
         FinishDependents();
         board->CircleChanged(this);
     }
@@ -119,7 +123,7 @@ void TBoardHighlight::SetHighlightType(THighlightType value)
     restStrength_ = row.rest;
     warmStrength_ = row.warm;
     hotStrength_ = row.hot;
-    if (TBoardImage *board = BoardImage())
+    if (TCircleBoard *board = Board())
         board->CircleChanged(this);
     update();
 }
@@ -132,7 +136,7 @@ void TBoardHighlight::SetTitle(const QString &value)
     displayTitle_ = StripAmpersands(value);
     nameStem_ = MakeIdentifier(value);
     setAccessibleName(displayTitle_);
-    if (TBoardImage *board = BoardImage())
+    if (TCircleBoard *board = Board())
         board->CircleChanged(this);
 }
 
@@ -220,10 +224,9 @@ void TBoardHighlight::FinishDependents()
             dependent->FinishRings();
 }
 
-TBoardImage *TBoardHighlight::BoardImage() const
+TCircleBoard *TBoardHighlight::Board() const
 {
-    QWidget *parent = parentWidget();
-    return isExactly<TBoardImage>(parent) ? static_cast<TBoardImage *>(parent) : nullptr;
+    return TCircleBoard::Of(this);
 }
 
 bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
@@ -238,7 +241,7 @@ QList<TBoardHighlight *> TBoardHighlight::Group() const
     if (!ParentIsBoardImage())
         return members;
     if (isExactly<TBoardHighlight>(this))
-        return BoardImage()->GroupMembers(title_, highlightType_);
+        return Board()->GroupMembers(title_, highlightType_);
     for (QWidget *child : childControls(parentWidget())) {
         auto *circle = qobject_cast<TBoardHighlight *>(child);
         if (circle == this || (circle && InGroupWith(circle)))
@@ -272,8 +275,8 @@ TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoa
     beneath.at = pos();
     if (!parent)
         return beneath;
-    if (auto *board = qobject_cast<TBoardImage *>(parent); board && board->Picture()->Graphic()) {
-        beneath.board = board;
+    if (auto *board = dynamic_cast<TCircleBoard *>(parent); board && board->Picture()->Graphic()) {
+        beneath.board = parent;
         beneath.area = geometry();
     }
     const auto take = [&](TBoardHighlight *sibling) {
@@ -306,8 +309,8 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
         return background;
     QPainter painter(&background);
     painter.translate(-beneath.at);
-    if (beneath.board)
-        beneath.board->DrawPicture(painter, beneath.area);
+    if (const auto *board = dynamic_cast<const TCircleBoard *>(beneath.board.data()))
+        board->DrawPicture(painter, beneath.area);
     for (const TBeneath::Layer &layer : beneath.layers)
         if (layer.circle)
             painter.drawImage(layer.at, layer.circle->BitmapFor(layer.hovered, layer.lit));
@@ -333,7 +336,7 @@ void TBoardHighlight::RenderBackground(const QList<TBoardHighlight *> *earlier)
     restBitmap_ = Background(*beneath_);
     warmBitmap_ = QImage();
     hotBitmap_ = QImage();
-    if (!BoardImage()) {
+    if (!Board()) {
         FinishRings();
         return;
     }
@@ -391,7 +394,7 @@ void TBoardHighlight::RenderStaleRings(const QList<TBoardHighlight *> &circles)
 void TBoardHighlight::PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier)
 {
     RenderBitmaps(earlier);
-    if (TBoardImage *board = BoardImage()) {
+    if (TCircleBoard *board = Board()) {
         boardMenu_ = board->Menu();
         RegisterInMenu();
     } else {
@@ -418,7 +421,7 @@ void TBoardHighlight::PrepareOnce(const QList<TBoardHighlight *> &earlier)
 bool TBoardHighlight::event(QEvent *event)
 {
     if (event->type() == QEvent::ZOrderChange)
-        if (TBoardImage *board = BoardImage())
+        if (TCircleBoard *board = Board())
             board->CircleRestacked(this);
     return TControl::event(event);
 }
@@ -457,7 +460,7 @@ bool TBoardHighlight::RingsStale() const
 
 qreal TBoardHighlight::boardZoom() const
 {
-    const TBoardImage *board = BoardImage();
+    const TCircleBoard *board = Board();
     return board ? board->Zoom() : 1;
 }
 
@@ -468,7 +471,7 @@ QRect TBoardHighlight::Bounds() const
 
 void TBoardHighlight::SetBounds(int left, int top, int width, int height)
 {
-    const TBoardImage *board = BoardImage();
+    const TCircleBoard *board = Board();
     if (!designed_ && (!board || board->Zoom() == 1)) {
         TControl::SetBounds(left, top, width, height);
         return;
@@ -480,7 +483,7 @@ void TBoardHighlight::SetBounds(int left, int top, int width, int height)
 
 void TBoardHighlight::FollowZoom()
 {
-    const TBoardImage *board = BoardImage();
+    const TCircleBoard *board = Board();
     const qreal zoom = boardZoom();
     if (!designed_ && zoom == 1)
         return;
@@ -604,10 +607,11 @@ void TBoardHighlight::ClearHover()
 
 void TBoardHighlight::ShowPopup()
 {
+    const bool quiet = TApplication::Instance()->State().QuietShows > 0;
     if (popup_) {
         if (popup_->isHidden())
             pinned_ = false;
-        popup_->ShowAgain();
+        popup_->ShowAgain(PopupPlace(popupPanelPlace_), quiet);
         return;
     }
     // One popup serves the group: another member may have built it already.
@@ -615,7 +619,68 @@ void TBoardHighlight::ShowPopup()
         if (member != this && member->popup_)
             return;
     pinned_ = false;
-    popup_ = TPopupForm::Build(this);
+    TPopupData data;
+    data.caption = displayTitle_;
+    data.panel = radioPanel_;
+    data.text = PopupText(this);
+    // Taken before the popup takes the panel away from where the definition put it.
+    popupPanelPlace_ = radioPanel_ ? std::optional<QPoint>(radioPanel_->pos()) : std::nullopt;
+    data.place = PopupPlace(popupPanelPlace_);
+    data.tag = int(highlightType_);
+    data.quiet = quiet;
+    popup_ = TPopupForm::Build(this, data);
+    connect(popup_, &TPopupForm::previousRequested, this, &TBoardHighlight::PreviousClick);
+    connect(popup_, &TPopupForm::nextRequested, this, &TBoardHighlight::NextClick);
+    connect(popup_, &TPopupForm::doneRequested, this, &TBoardHighlight::DoneClick);
+    connect(popup_, &TPopupForm::closing, this, &TBoardHighlight::PopupClose);
+    connect(popup_, &TPopupForm::activeChanged, this, [this](bool active) { SetLit(active, true); });
+    connect(popup_, &TPopupForm::escapePressed, this, [this] {
+        if (TCircleBoard *board = Board())
+            board->TakeKeyboardFocus();
+    });
+    popup_->Open();
+}
+
+// The designed place is in the main window's client area; the popup is a window of its own and needs the same place
+// on the screen, wherever the main window is.
+TPopupPlace TBoardHighlight::PopupPlace(std::optional<QPoint> panelPlace) const
+{
+    const QPoint placement = PopupPlacement(this, panelPlace);
+    QWidget *board = parentWidget();
+    QWidget *area = board ? board->parentWidget() : nullptr;
+    const TCircleBoard *image = Board();
+    // On a desktop of several monitors, the popup belongs on the one its board is on.
+    return {area ? area->mapToGlobal(placement) : placement, Screen::GeometryOf(board ? board : window()),
+            image ? image->ViewChanges() : 0};
+}
+
+QPoint PopupPlacement(const TBoardHighlight *circle)
+{
+    const TRadioPanel *panel = circle->RadioPanel();
+    return PopupPlacement(circle, panel ? std::optional<QPoint>(panel->pos()) : std::nullopt);
+}
+
+QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace)
+{
+    const QWidget *board = circle->parentWidget();
+    if (panelPlace) {
+        // The panel's offset from the board's designed place, at the board's zoom.
+        if (const TCircleBoard *image = circle->Board())
+            return board->pos() + image->Zoomed(*panelPlace - QPoint(image->DesignLeft(), image->DesignTop()));
+        return board ? board->pos() : QPoint();
+    }
+    return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
+}
+
+QString PopupText(const TBoardHighlight *circle)
+{
+    const TRadioPanel *panel = circle ? circle->RadioPanel() : nullptr;
+    return panel ? panel->Lines().join(u'\n') : QString();
+}
+
+TBoardHighlight *TBoardHighlight::OwnerCircle(const TPopupForm *popup)
+{
+    return qobject_cast<TBoardHighlight *>(Owner::OwnerOf(popup));
 }
 
 void TBoardHighlight::ClosePopup()
@@ -670,7 +735,7 @@ void TBoardHighlight::StepTour(int direction)
     const TNotifyEvent action = neighbour->OnClick();
     ClosePopup();
     if (RaiseNotifyEvent(action, this)) {
-        if (TBoardImage *board = BoardImage())
+        if (TCircleBoard *board = Board())
             board->MarkTourStop(stop);
         emit TourStep(direction < 0 ? tsPrevious : tsNext);
     }
@@ -757,7 +822,7 @@ void TBoardHighlight::MenuItemClick(QObject *sender)
         return;
     }
     // On a zoomed board the part comes into view first: its popup is placed from where the board is.
-    if (TBoardImage *board = BoardImage())
+    if (TCircleBoard *board = Board())
         board->ShowInView(geometry());
     SendMessage(this, CM_MOUSEENTER, 0, 0);
     PinGroup();
