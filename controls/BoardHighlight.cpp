@@ -70,12 +70,6 @@ QList<QWidget *> childControls(const QWidget *parent)
 
 } // namespace
 
-QString StripAmpersands(const QString &text)
-{
-    QString result = text;
-    return result.remove(u'&');
-}
-
 QString MakeIdentifier(const QString &text)
 {
     const auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
@@ -108,7 +102,7 @@ TBoardHighlight::~TBoardHighlight()
         popup_->disconnect(this);
     panelLinks().remove(linkedPanel_, this);
     if (TCircleBoard *board = Board()) {
-        FinishDependents();
+        finishDependents();
         board->CircleChanged(this);
     }
 }
@@ -173,10 +167,10 @@ void TBoardHighlight::SetRadioPanelDirect(TRadioPanel *value)
 
 const QImage &TBoardHighlight::ShownBitmap() const
 {
-    return BitmapFor(hovered_, lit_);
+    return bitmapFor(hovered_, lit_);
 }
 
-const QImage &TBoardHighlight::BitmapFor(bool hovered, bool lit) const
+const QImage &TBoardHighlight::bitmapFor(bool hovered, bool lit) const
 {
     if (hovered && lit)
         return HotBitmap();
@@ -188,20 +182,20 @@ const QImage &TBoardHighlight::BitmapFor(bool hovered, bool lit) const
 const QImage &TBoardHighlight::WarmBitmap() const
 {
     if (warmBitmap_.isNull() && beneath_)
-        RenderLater(warmBitmap_, beneath_->warmStrength, false);
+        renderLater(warmBitmap_, beneath_->warmStrength, false);
     return warmBitmap_;
 }
 
 const QImage &TBoardHighlight::HotBitmap() const
 {
     if (hotBitmap_.isNull() && beneath_)
-        RenderLater(hotBitmap_, beneath_->hotStrength, true);
+        renderLater(hotBitmap_, beneath_->hotStrength, true);
     return hotBitmap_;
 }
 
-void TBoardHighlight::RenderLater(QImage &bitmap, float strength, bool hot) const
+void TBoardHighlight::renderLater(QImage &bitmap, float strength, bool hot) const
 {
-    bitmap = Background(*beneath_);
+    bitmap = backgroundOf(*beneath_);
     RenderRing(bitmap, strength, beneath_->ringColor, hot);
     if (!warmBitmap_.isNull() && !hotBitmap_.isNull())
         const_cast<TBoardHighlight *>(this)->beneath_.reset();
@@ -215,7 +209,7 @@ void TBoardHighlight::FinishRings()
     HotBitmap();
 }
 
-void TBoardHighlight::FinishDependents()
+void TBoardHighlight::finishDependents()
 {
     const QList<QPointer<TBoardHighlight>> dependents = std::exchange(dependents_, {});
     // One whose rings are stale is made anew over the new bitmaps before it is shown or lies beneath another.
@@ -238,7 +232,7 @@ bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
 QList<TBoardHighlight *> TBoardHighlight::Group() const
 {
     QList<TBoardHighlight *> members;
-    if (!ParentIsBoardImage())
+    if (!parentIsBoardImage())
         return members;
     if (isExactly<TBoardHighlight>(this))
         return Board()->GroupMembers(title_, highlightType_);
@@ -262,7 +256,7 @@ QSize RingDeviceSize(QSize size, qreal ratio)
 // before it, so overlapping rings show through each other as they do on screen. In device pixels, at the
 // circle's device pixel ratio: the picture at twice the resolution where there is one. 'earlier', when given,
 // holds every sibling before it that may lie beneath it.
-TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const
+TBoardHighlight::TBeneath TBoardHighlight::recordBeneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const
 {
     TBeneath beneath;
     beneath.deviceSize = RingDeviceSize(size(), ratio);
@@ -300,7 +294,7 @@ TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoa
     return beneath;
 }
 
-QImage TBoardHighlight::Background(const TBeneath &beneath) const
+QImage TBoardHighlight::backgroundOf(const TBeneath &beneath) const
 {
     QImage background(beneath.deviceSize, QImage::Format_RGB32);
     background.setDevicePixelRatio(beneath.ratio);
@@ -313,7 +307,7 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
         board->DrawPicture(painter, beneath.area);
     for (const TBeneath::Layer &layer : beneath.layers)
         if (layer.circle)
-            painter.drawImage(layer.at, layer.circle->BitmapFor(layer.hovered, layer.lit));
+            painter.drawImage(layer.at, layer.circle->bitmapFor(layer.hovered, layer.lit));
     return background;
 }
 
@@ -322,18 +316,18 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
 // first when their bitmaps are about to change or go.
 void TBoardHighlight::RenderBitmaps(const QList<TBoardHighlight *> *earlier)
 {
-    RenderBackground(earlier);
+    renderBackground(earlier);
     RenderRing(restBitmap_, restStrength_, ringColor_, false);
 }
 
 // All of the rest ring but its own arithmetic: the bitmap holds what lies beneath until the ring is blended in.
-void TBoardHighlight::RenderBackground(const QList<TBoardHighlight *> *earlier)
+void TBoardHighlight::renderBackground(const QList<TBoardHighlight *> *earlier)
 {
-    FinishDependents();
+    finishDependents();
     ringRatio_ = devicePixelRatioF();
     ringZoom_ = boardZoom();
-    beneath_ = Beneath(ringRatio_, earlier);
-    restBitmap_ = Background(*beneath_);
+    beneath_ = recordBeneath(ringRatio_, earlier);
+    restBitmap_ = backgroundOf(*beneath_);
     warmBitmap_ = QImage();
     hotBitmap_ = QImage();
     if (!Board()) {
@@ -385,7 +379,7 @@ void TBoardHighlight::RenderStaleRings(const QList<TBoardHighlight *> &circles)
                     break;
                 }
             }
-        circle->RenderBackground(nullptr);
+        circle->renderBackground(nullptr);
         blending.append(circle);
     }
     blend();
@@ -530,7 +524,7 @@ void TBoardHighlight::MouseEnter(TMessage &message)
     update();
     if (createPopup_)
         ShowPopup();
-    if (message.WParam == 1 || !ParentIsBoardImage())
+    if (message.WParam == 1 || !parentIsBoardImage())
         return;
     for (TBoardHighlight *member : Group())
         SendMessage(member, CM_MOUSEENTER, 1, 0);
@@ -545,10 +539,10 @@ void TBoardHighlight::MouseLeave(TMessage &message)
             popup_->SetCloseOnLeave(true);
             PinGroup();
         } else {
-            ClosePopup();
+            closePopup();
         }
     }
-    if (message.WParam == 1 || !ParentIsBoardImage())
+    if (message.WParam == 1 || !parentIsBoardImage())
         return;
     for (TBoardHighlight *member : Group())
         SendMessage(member, CM_MOUSELEAVE, 1, 0);
@@ -572,7 +566,7 @@ void TBoardHighlight::PinGroup()
         pinned_ = true;
         SetMenuChecked(true);
     }
-    if (ParentIsBoardImage())
+    if (parentIsBoardImage())
         for (TBoardHighlight *member : Group())
             member->PinPopup();
 }
@@ -591,7 +585,7 @@ void TBoardHighlight::SetLit(bool value, bool propagate)
     lit_ = value;
     raise();
     update();
-    if (!propagate || !ParentIsBoardImage())
+    if (!propagate || !parentIsBoardImage())
         return;
     // The others in their child order, each brought to the front in turn: they end on top in that order, after this.
     for (TBoardHighlight *member : Group())
@@ -611,7 +605,7 @@ void TBoardHighlight::ShowPopup()
     if (popup_) {
         if (popup_->isHidden())
             pinned_ = false;
-        popup_->ShowAgain(PopupPlace(popupPanelPlace_), quiet);
+        popup_->ShowAgain(popupPlace(popupPanelPlace_), quiet);
         return;
     }
     // One popup serves the group: another member may have built it already.
@@ -625,7 +619,7 @@ void TBoardHighlight::ShowPopup()
     data.text = PopupText(this);
     // Taken before the popup takes the panel away from where the definition put it.
     popupPanelPlace_ = radioPanel_ ? std::optional<QPoint>(radioPanel_->pos()) : std::nullopt;
-    data.place = PopupPlace(popupPanelPlace_);
+    data.place = popupPlace(popupPanelPlace_);
     data.tag = int(highlightType_);
     data.quiet = quiet;
     popup_ = TPopupForm::Build(this, data);
@@ -643,7 +637,7 @@ void TBoardHighlight::ShowPopup()
 
 // The designed place is in the main window's client area; the popup is a window of its own and needs the same place
 // on the screen, wherever the main window is.
-TPopupPlace TBoardHighlight::PopupPlace(std::optional<QPoint> panelPlace) const
+TPopupPlace TBoardHighlight::popupPlace(std::optional<QPoint> panelPlace) const
 {
     const QPoint placement = PopupPlacement(this, panelPlace);
     QWidget *board = parentWidget();
@@ -683,7 +677,7 @@ TBoardHighlight *TBoardHighlight::OwnerCircle(const TPopupForm *popup)
     return qobject_cast<TBoardHighlight *>(Owner::OwnerOf(popup));
 }
 
-void TBoardHighlight::ClosePopup()
+void TBoardHighlight::closePopup()
 {
     if (!popup_)
         return;
@@ -701,29 +695,29 @@ void TBoardHighlight::PopupClose()
     if (popup_)
         popup_->SetCloseOnLeave(false);
     ClearHover();
-    if (ParentIsBoardImage())
+    if (parentIsBoardImage())
         for (TBoardHighlight *member : Group())
             member->ClearHover();
 }
 
 void TBoardHighlight::PreviousClick()
 {
-    StepTour(-1);
+    stepTour(-1);
 }
 
 void TBoardHighlight::NextClick()
 {
-    StepTour(+1);
+    stepTour(+1);
 }
 
 void TBoardHighlight::DoneClick()
 {
-    ClosePopup();
+    closePopup();
     emit TourStep(tsDone);
 }
 
 // Next and Previous walk the title items of the circle's own type menu and wrap at both ends.
-void TBoardHighlight::StepTour(int direction)
+void TBoardHighlight::stepTour(int direction)
 {
     TMenuItem *item = TitleItem();
     if (!item)
@@ -733,7 +727,7 @@ void TBoardHighlight::StepTour(int direction)
     TMenuItem *neighbour = typeMenu->Item((typeMenu->IndexOf(item) + direction + count) % count);
     const QPointer<TMenuItem> stop = neighbour;
     const TNotifyEvent action = neighbour->OnClick();
-    ClosePopup();
+    closePopup();
     if (RaiseNotifyEvent(action, this)) {
         if (TCircleBoard *board = Board())
             board->MarkTourStop(stop);
@@ -793,8 +787,6 @@ TMenuItem *TBoardHighlight::TitleItem() const
     // Every top-level item of the type's caption, in order, as a menu bar may hold more than one.
     const QString caption = TypeMenuCaption(highlightType_);
     TMenuItem *items = boardMenu_->Items();
-    if (TMenuItem *typeMenu = items->Find(caption); typeMenu && typeMenu->Find(title_))
-        return typeMenu->Find(title_);
     for (int i = 0; i < items->Count(); ++i) {
         TMenuItem *typeMenu = items->Item(i);
         if (typeMenu->Caption() == caption)
@@ -814,8 +806,8 @@ void TBoardHighlight::MenuItemClick(QObject *sender)
 {
     if (isExactly<TMenuItem>(sender) && static_cast<TMenuItem *>(sender)->Checked()) {
         if (popup_)
-            ClosePopup();
-        else if (ParentIsBoardImage())
+            closePopup();
+        else if (parentIsBoardImage())
             for (TBoardHighlight *member : Group())
                 if (member->popup_)
                     member->MenuItemClick(sender);

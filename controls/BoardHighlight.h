@@ -26,8 +26,6 @@ inline constexpr int MaxRingSize = 4096;
 // pixel it touches (twice the size at ratio 2, 83 x 66 for 55 x 44 at 1.5), within MaxRingSize.
 QSize RingDeviceSize(QSize size, qreal ratio);
 
-// "DC &Power" -> "DC Power".
-QString StripAmpersands(const QString &text);
 // "DC &Power" -> "DCPower": what is left after dropping everything before the first ASCII letter or "_"
 // and every later character that is not an ASCII letter, digit or "_".
 QString MakeIdentifier(const QString &text);
@@ -198,15 +196,15 @@ private:
     };
 
     void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
-    void RenderBackground(const QList<TBoardHighlight *> *earlier);
+    void renderBackground(const QList<TBoardHighlight *> *earlier);
     qreal boardZoom() const;
     void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
-    TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
-    QImage Background(const TBeneath &beneath) const;
-    const QImage &BitmapFor(bool hovered, bool lit) const;
-    void RenderLater(QImage &bitmap, float strength, bool hot) const;
-    void FinishDependents();
-    bool ParentIsBoardImage() const { return Board(); }
+    TBeneath recordBeneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
+    QImage backgroundOf(const TBeneath &beneath) const;
+    const QImage &bitmapFor(bool hovered, bool lit) const;
+    void renderLater(QImage &bitmap, float strength, bool hot) const;
+    void finishDependents();
+    bool parentIsBoardImage() const { return Board(); }
     void SetRadioPanelDirect(TRadioPanel *value);
     QString NameStem() const { return nameStem_; }
     TMainMenu *BoardMenu() const { return boardMenu_; }
@@ -216,12 +214,12 @@ private:
     // The popup window of the group, built here on first need.
     void ShowPopup();
     void PopupClose();
-    void ClosePopup();
-    void StepTour(int direction);
+    void closePopup();
+    void stepTour(int direction);
     void RegisterInMenu();
     void SetMenuChecked(bool value);
     // Where the popup goes on the screen, for the panel designed at panelPlace (none: no panel).
-    TPopupPlace PopupPlace(std::optional<QPoint> panelPlace) const;
+    TPopupPlace popupPlace(std::optional<QPoint> panelPlace) const;
 
     QImage restBitmap_;
     mutable QImage hotBitmap_;
