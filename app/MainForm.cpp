@@ -1,12 +1,12 @@
 #include "app/MainForm.h"
 
-#include "platform/Application.h"
-#include "platform/FormReader.h"
 #include "controls/HelpForm.h"
-#include "platform/RadioButton.h"
 #include "controls/SetupSupporter.h"
 #include "controls/TechForm.h"
 #include "controls/ThreeJumper.h"
+#include "platform/Application.h"
+#include "platform/FormReader.h"
+#include "platform/RadioButton.h"
 
 #include <QCoreApplication>
 #include <QPointer>

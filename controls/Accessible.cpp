@@ -19,6 +19,12 @@
 
 namespace {
 
+// The board image the circle lies on, of that very class, or null.
+const TBoardImage *boardOf(const TBoardHighlight *circle)
+{
+    return static_cast<const TBoardImage *>(circle->Board());
+}
+
 // A control of ours that a screen reader presses as it would a push button: "Press" is its click. The click comes
 // once the bus's call has been answered, as a push button's does, and its errors go to the exception report.
 template <class Control> class AccessiblePressable : public QAccessibleWidget
@@ -66,7 +72,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (const TBoardImage *board = control()->BoardImage()) {
+        if (const TBoardImage *board = boardOf(control())) {
             state.focusable = true;
             // The walk stops at a group, and its focus is on one circle of it, the one the walk went to.
             state.focused = board->hasFocus() && board->WalkedCircle() == control();
@@ -232,7 +238,7 @@ void InstallAccessibleControls()
 
 QString CircleName(const TBoardHighlight *circle)
 {
-    const TBoardImage *board = circle->BoardImage();
+    const TBoardImage *board = boardOf(circle);
     QList<TBoardHighlight *> group;
     if (board)
         for (TBoardHighlight *member : board->Circles())

@@ -1,7 +1,8 @@
 #include "controls/BoardHighlight.h"
 
-#include "controls/BoardImage.h"
+#include "controls/CircleBoard.h"
 #include "controls/PopupForm.h"
+#include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
 #include "platform/MenuItem.h"
@@ -69,12 +70,6 @@ QList<QWidget *> childControls(const QWidget *parent)
 
 } // namespace
 
-QString StripAmpersands(const QString &text)
-{
-    QString result = text;
-    return result.remove(u'&');
-}
-
 QString MakeIdentifier(const QString &text)
 {
     const auto isLetter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_'; };
@@ -102,9 +97,12 @@ TBoardHighlight::TBoardHighlight(QObject *owner) : TControl(nullptr)
 // render for.
 TBoardHighlight::~TBoardHighlight()
 {
+    // The popup goes after the circle's own part: nothing it says may reach the circle then.
+    if (popup_)
+        popup_->disconnect(this);
     panelLinks().remove(linkedPanel_, this);
-    if (TBoardImage *board = BoardImage()) {
-        FinishDependents();
+    if (TCircleBoard *board = Board()) {
+        finishDependents();
         board->CircleChanged(this);
     }
 }
@@ -119,7 +117,7 @@ void TBoardHighlight::SetHighlightType(THighlightType value)
     restStrength_ = row.rest;
     warmStrength_ = row.warm;
     hotStrength_ = row.hot;
-    if (TBoardImage *board = BoardImage())
+    if (TCircleBoard *board = Board())
         board->CircleChanged(this);
     update();
 }
@@ -132,7 +130,7 @@ void TBoardHighlight::SetTitle(const QString &value)
     displayTitle_ = StripAmpersands(value);
     nameStem_ = MakeIdentifier(value);
     setAccessibleName(displayTitle_);
-    if (TBoardImage *board = BoardImage())
+    if (TCircleBoard *board = Board())
         board->CircleChanged(this);
 }
 
@@ -169,10 +167,10 @@ void TBoardHighlight::SetRadioPanelDirect(TRadioPanel *value)
 
 const QImage &TBoardHighlight::ShownBitmap() const
 {
-    return BitmapFor(hovered_, lit_);
+    return bitmapFor(hovered_, lit_);
 }
 
-const QImage &TBoardHighlight::BitmapFor(bool hovered, bool lit) const
+const QImage &TBoardHighlight::bitmapFor(bool hovered, bool lit) const
 {
     if (hovered && lit)
         return HotBitmap();
@@ -184,20 +182,20 @@ const QImage &TBoardHighlight::BitmapFor(bool hovered, bool lit) const
 const QImage &TBoardHighlight::WarmBitmap() const
 {
     if (warmBitmap_.isNull() && beneath_)
-        RenderLater(warmBitmap_, beneath_->warmStrength, false);
+        renderLater(warmBitmap_, beneath_->warmStrength, false);
     return warmBitmap_;
 }
 
 const QImage &TBoardHighlight::HotBitmap() const
 {
     if (hotBitmap_.isNull() && beneath_)
-        RenderLater(hotBitmap_, beneath_->hotStrength, true);
+        renderLater(hotBitmap_, beneath_->hotStrength, true);
     return hotBitmap_;
 }
 
-void TBoardHighlight::RenderLater(QImage &bitmap, float strength, bool hot) const
+void TBoardHighlight::renderLater(QImage &bitmap, float strength, bool hot) const
 {
-    bitmap = Background(*beneath_);
+    bitmap = backgroundOf(*beneath_);
     RenderRing(bitmap, strength, beneath_->ringColor, hot);
     if (!warmBitmap_.isNull() && !hotBitmap_.isNull())
         const_cast<TBoardHighlight *>(this)->beneath_.reset();
@@ -211,7 +209,7 @@ void TBoardHighlight::FinishRings()
     HotBitmap();
 }
 
-void TBoardHighlight::FinishDependents()
+void TBoardHighlight::finishDependents()
 {
     const QList<QPointer<TBoardHighlight>> dependents = std::exchange(dependents_, {});
     // One whose rings are stale is made anew over the new bitmaps before it is shown or lies beneath another.
@@ -220,10 +218,9 @@ void TBoardHighlight::FinishDependents()
             dependent->FinishRings();
 }
 
-TBoardImage *TBoardHighlight::BoardImage() const
+TCircleBoard *TBoardHighlight::Board() const
 {
-    QWidget *parent = parentWidget();
-    return isExactly<TBoardImage>(parent) ? static_cast<TBoardImage *>(parent) : nullptr;
+    return TCircleBoard::Of(this);
 }
 
 bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
@@ -235,10 +232,10 @@ bool TBoardHighlight::InGroupWith(const TBoardHighlight *other) const
 QList<TBoardHighlight *> TBoardHighlight::Group() const
 {
     QList<TBoardHighlight *> members;
-    if (!ParentIsBoardImage())
+    if (!parentIsBoardImage())
         return members;
     if (isExactly<TBoardHighlight>(this))
-        return BoardImage()->GroupMembers(title_, highlightType_);
+        return Board()->GroupMembers(title_, highlightType_);
     for (QWidget *child : childControls(parentWidget())) {
         auto *circle = qobject_cast<TBoardHighlight *>(child);
         if (circle == this || (circle && InGroupWith(circle)))
@@ -264,7 +261,7 @@ QSize RingDeviceSize(QSize size, qreal ratio)
 // before it, so overlapping rings show through each other as they do on screen. In device pixels, at the
 // circle's device pixel ratio: the picture at twice the resolution where there is one. 'earlier', when given,
 // holds every sibling before it that may lie beneath it.
-TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const
+TBoardHighlight::TBeneath TBoardHighlight::recordBeneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const
 {
     TBeneath beneath;
     beneath.deviceSize = RingDeviceSize(size(), ratio);
@@ -277,8 +274,8 @@ TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoa
     beneath.at = pos();
     if (!parent)
         return beneath;
-    if (auto *board = qobject_cast<TBoardImage *>(parent); board && board->Picture()->Graphic()) {
-        beneath.board = board;
+    if (auto *board = dynamic_cast<TCircleBoard *>(parent); board && board->Picture()->Graphic()) {
+        beneath.board = parent;
         beneath.area = geometry();
     }
     const auto take = [&](TBoardHighlight *sibling) {
@@ -302,7 +299,7 @@ TBoardHighlight::TBeneath TBoardHighlight::Beneath(qreal ratio, const QList<TBoa
     return beneath;
 }
 
-QImage TBoardHighlight::Background(const TBeneath &beneath) const
+QImage TBoardHighlight::backgroundOf(const TBeneath &beneath) const
 {
     QImage background(beneath.deviceSize, QImage::Format_RGB32);
     background.setDevicePixelRatio(beneath.ratio);
@@ -311,11 +308,11 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
         return background;
     QPainter painter(&background);
     painter.translate(-beneath.at);
-    if (beneath.board)
-        beneath.board->DrawPicture(painter, beneath.area);
+    if (const auto *board = dynamic_cast<const TCircleBoard *>(beneath.board.data()))
+        board->DrawPicture(painter, beneath.area);
     for (const TBeneath::Layer &layer : beneath.layers)
         if (layer.circle)
-            painter.drawImage(layer.at, layer.circle->BitmapFor(layer.hovered, layer.lit));
+            painter.drawImage(layer.at, layer.circle->bitmapFor(layer.hovered, layer.lit));
     return background;
 }
 
@@ -324,21 +321,21 @@ QImage TBoardHighlight::Background(const TBeneath &beneath) const
 // first when their bitmaps are about to change or go.
 void TBoardHighlight::RenderBitmaps(const QList<TBoardHighlight *> *earlier)
 {
-    RenderBackground(earlier);
+    renderBackground(earlier);
     RenderRing(restBitmap_, restStrength_, ringColor_, false);
 }
 
 // All of the rest ring but its own arithmetic: the bitmap holds what lies beneath until the ring is blended in.
-void TBoardHighlight::RenderBackground(const QList<TBoardHighlight *> *earlier)
+void TBoardHighlight::renderBackground(const QList<TBoardHighlight *> *earlier)
 {
-    FinishDependents();
+    finishDependents();
     ringRatio_ = devicePixelRatioF();
     ringZoom_ = boardZoom();
-    beneath_ = Beneath(ringRatio_, earlier);
-    restBitmap_ = Background(*beneath_);
+    beneath_ = recordBeneath(ringRatio_, earlier);
+    restBitmap_ = backgroundOf(*beneath_);
     warmBitmap_ = QImage();
     hotBitmap_ = QImage();
-    if (!BoardImage()) {
+    if (!Board()) {
         FinishRings();
         return;
     }
@@ -387,7 +384,7 @@ void TBoardHighlight::RenderStaleRings(const QList<TBoardHighlight *> &circles)
                     break;
                 }
             }
-        circle->RenderBackground(nullptr);
+        circle->renderBackground(nullptr);
         blending.append(circle);
     }
     blend();
@@ -396,7 +393,7 @@ void TBoardHighlight::RenderStaleRings(const QList<TBoardHighlight *> &circles)
 void TBoardHighlight::PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier)
 {
     RenderBitmaps(earlier);
-    if (TBoardImage *board = BoardImage()) {
+    if (TCircleBoard *board = Board()) {
         boardMenu_ = board->Menu();
         RegisterInMenu();
     } else {
@@ -423,7 +420,7 @@ void TBoardHighlight::PrepareOnce(const QList<TBoardHighlight *> &earlier)
 bool TBoardHighlight::event(QEvent *event)
 {
     if (event->type() == QEvent::ZOrderChange)
-        if (TBoardImage *board = BoardImage())
+        if (TCircleBoard *board = Board())
             board->CircleRestacked(this);
     return TControl::event(event);
 }
@@ -462,7 +459,7 @@ bool TBoardHighlight::RingsStale() const
 
 qreal TBoardHighlight::boardZoom() const
 {
-    const TBoardImage *board = BoardImage();
+    const TCircleBoard *board = Board();
     return board ? board->Zoom() : 1;
 }
 
@@ -473,7 +470,7 @@ QRect TBoardHighlight::Bounds() const
 
 void TBoardHighlight::SetBounds(int left, int top, int width, int height)
 {
-    const TBoardImage *board = BoardImage();
+    const TCircleBoard *board = Board();
     if (!designed_ && (!board || board->Zoom() == 1)) {
         TControl::SetBounds(left, top, width, height);
         return;
@@ -485,7 +482,7 @@ void TBoardHighlight::SetBounds(int left, int top, int width, int height)
 
 void TBoardHighlight::FollowZoom()
 {
-    const TBoardImage *board = BoardImage();
+    const TCircleBoard *board = Board();
     const qreal zoom = boardZoom();
     if (!designed_ && zoom == 1)
         return;
@@ -532,7 +529,7 @@ void TBoardHighlight::MouseEnter(TMessage &message)
     update();
     if (createPopup_)
         ShowPopup();
-    if (message.WParam == 1 || !ParentIsBoardImage())
+    if (message.WParam == 1 || !parentIsBoardImage())
         return;
     for (TBoardHighlight *member : Group())
         SendMessage(member, CM_MOUSEENTER, 1, 0);
@@ -547,10 +544,10 @@ void TBoardHighlight::MouseLeave(TMessage &message)
             popup_->SetCloseOnLeave(true);
             PinGroup();
         } else {
-            ClosePopup();
+            closePopup();
         }
     }
-    if (message.WParam == 1 || !ParentIsBoardImage())
+    if (message.WParam == 1 || !parentIsBoardImage())
         return;
     for (TBoardHighlight *member : Group())
         SendMessage(member, CM_MOUSELEAVE, 1, 0);
@@ -574,7 +571,7 @@ void TBoardHighlight::PinGroup()
         pinned_ = true;
         SetMenuChecked(true);
     }
-    if (ParentIsBoardImage())
+    if (parentIsBoardImage())
         for (TBoardHighlight *member : Group())
             member->PinPopup();
 }
@@ -593,7 +590,7 @@ void TBoardHighlight::SetLit(bool value, bool propagate)
     lit_ = value;
     raise();
     update();
-    if (!propagate || !ParentIsBoardImage())
+    if (!propagate || !parentIsBoardImage())
         return;
     // The others in their child order, each brought to the front in turn: they end on top in that order, after this.
     for (TBoardHighlight *member : Group())
@@ -609,10 +606,11 @@ void TBoardHighlight::ClearHover()
 
 void TBoardHighlight::ShowPopup()
 {
+    const bool quiet = TApplication::Instance()->State().QuietShows > 0;
     if (popup_) {
         if (popup_->isHidden())
             pinned_ = false;
-        popup_->ShowAgain();
+        popup_->ShowAgain(popupPlace(popupPanelPlace_), quiet);
         return;
     }
     // One popup serves the group: another member may have built it already.
@@ -620,10 +618,71 @@ void TBoardHighlight::ShowPopup()
         if (member != this && member->popup_)
             return;
     pinned_ = false;
-    popup_ = TPopupForm::Build(this);
+    TPopupData data;
+    data.caption = displayTitle_;
+    data.panel = radioPanel_;
+    data.text = PopupText(this);
+    // Taken before the popup takes the panel away from where the definition put it.
+    popupPanelPlace_ = radioPanel_ ? std::optional<QPoint>(radioPanel_->pos()) : std::nullopt;
+    data.place = popupPlace(popupPanelPlace_);
+    data.tag = int(highlightType_);
+    data.quiet = quiet;
+    popup_ = TPopupForm::Build(this, data);
+    connect(popup_, &TPopupForm::previousRequested, this, &TBoardHighlight::PreviousClick);
+    connect(popup_, &TPopupForm::nextRequested, this, &TBoardHighlight::NextClick);
+    connect(popup_, &TPopupForm::doneRequested, this, &TBoardHighlight::DoneClick);
+    connect(popup_, &TPopupForm::closing, this, &TBoardHighlight::PopupClose);
+    connect(popup_, &TPopupForm::activeChanged, this, [this](bool active) { SetLit(active, true); });
+    connect(popup_, &TPopupForm::escapePressed, this, [this] {
+        if (TCircleBoard *board = Board())
+            board->TakeKeyboardFocus();
+    });
+    popup_->Open();
 }
 
-void TBoardHighlight::ClosePopup()
+// The designed place is in the main window's client area; the popup is a window of its own and needs the same place
+// on the screen, wherever the main window is.
+TPopupPlace TBoardHighlight::popupPlace(std::optional<QPoint> panelPlace) const
+{
+    const QPoint placement = PopupPlacement(this, panelPlace);
+    QWidget *board = parentWidget();
+    QWidget *area = board ? board->parentWidget() : nullptr;
+    const TCircleBoard *image = Board();
+    // On a desktop of several monitors, the popup belongs on the one its board is on.
+    return {area ? area->mapToGlobal(placement) : placement, Screen::GeometryOf(board ? board : window()),
+            image ? image->ViewChanges() : 0};
+}
+
+QPoint PopupPlacement(const TBoardHighlight *circle)
+{
+    const TRadioPanel *panel = circle->RadioPanel();
+    return PopupPlacement(circle, panel ? std::optional<QPoint>(panel->pos()) : std::nullopt);
+}
+
+QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace)
+{
+    const QWidget *board = circle->parentWidget();
+    if (panelPlace) {
+        // The panel's offset from the board's designed place, at the board's zoom.
+        if (const TCircleBoard *image = circle->Board())
+            return board->pos() + image->Zoomed(*panelPlace - QPoint(image->DesignLeft(), image->DesignTop()));
+        return board ? board->pos() : QPoint();
+    }
+    return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
+}
+
+QString PopupText(const TBoardHighlight *circle)
+{
+    const TRadioPanel *panel = circle ? circle->RadioPanel() : nullptr;
+    return panel ? panel->Lines().join(u'\n') : QString();
+}
+
+TBoardHighlight *TBoardHighlight::OwnerCircle(const TPopupForm *popup)
+{
+    return qobject_cast<TBoardHighlight *>(Owner::OwnerOf(popup));
+}
+
+void TBoardHighlight::closePopup()
 {
     if (!popup_)
         return;
@@ -641,29 +700,29 @@ void TBoardHighlight::PopupClose()
     if (popup_)
         popup_->SetCloseOnLeave(false);
     ClearHover();
-    if (ParentIsBoardImage())
+    if (parentIsBoardImage())
         for (TBoardHighlight *member : Group())
             member->ClearHover();
 }
 
 void TBoardHighlight::PreviousClick()
 {
-    StepTour(-1);
+    stepTour(-1);
 }
 
 void TBoardHighlight::NextClick()
 {
-    StepTour(+1);
+    stepTour(+1);
 }
 
 void TBoardHighlight::DoneClick()
 {
-    ClosePopup();
+    closePopup();
     emit TourStep(tsDone);
 }
 
 // Next and Previous walk the title items of the circle's own type menu and wrap at both ends.
-void TBoardHighlight::StepTour(int direction)
+void TBoardHighlight::stepTour(int direction)
 {
     TMenuItem *item = TitleItem();
     if (!item)
@@ -673,9 +732,9 @@ void TBoardHighlight::StepTour(int direction)
     TMenuItem *neighbour = typeMenu->Item((typeMenu->IndexOf(item) + direction + count) % count);
     const QPointer<TMenuItem> stop = neighbour;
     const TNotifyEvent action = neighbour->OnClick();
-    ClosePopup();
+    closePopup();
     if (RaiseNotifyEvent(action, this)) {
-        if (TBoardImage *board = BoardImage())
+        if (TCircleBoard *board = Board())
             board->MarkTourStop(stop);
         emit TourStep(direction < 0 ? tsPrevious : tsNext);
     }
@@ -733,8 +792,6 @@ TMenuItem *TBoardHighlight::TitleItem() const
     // Every top-level item of the type's caption, in order, as a menu bar may hold more than one.
     const QString caption = TypeMenuCaption(highlightType_);
     TMenuItem *items = boardMenu_->Items();
-    if (TMenuItem *typeMenu = items->Find(caption); typeMenu && typeMenu->Find(title_))
-        return typeMenu->Find(title_);
     for (int i = 0; i < items->Count(); ++i) {
         TMenuItem *typeMenu = items->Item(i);
         if (typeMenu->Caption() == caption)
@@ -754,15 +811,15 @@ void TBoardHighlight::MenuItemClick(QObject *sender)
 {
     if (isExactly<TMenuItem>(sender) && static_cast<TMenuItem *>(sender)->Checked()) {
         if (popup_)
-            ClosePopup();
-        else if (ParentIsBoardImage())
+            closePopup();
+        else if (parentIsBoardImage())
             for (TBoardHighlight *member : Group())
                 if (member->popup_)
                     member->MenuItemClick(sender);
         return;
     }
     // On a zoomed board the part comes into view first: its popup is placed from where the board is.
-    if (TBoardImage *board = BoardImage())
+    if (TCircleBoard *board = Board())
         board->ShowInView(geometry());
     SendMessage(this, CM_MOUSEENTER, 0, 0);
     PinGroup();

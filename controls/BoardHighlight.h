@@ -10,9 +10,11 @@
 #include <optional>
 
 #include "platform/MainMenu.h"
-class TBoardImage;
+class TBoardHighlight;
+class TCircleBoard;
 class TMenuItem;
 class TPopupForm;
+struct TPopupPlace;
 
 // The ring bitmaps cover at most this many pixels each way: wider than any screen shows a circle whole, and
 // four bitmaps (the background and three rings) of at most 64 MiB each. A larger circle (stretched by Align) has
@@ -27,11 +29,20 @@ QSize DeviceSize(QSize size, qreal ratio);
 // within MaxRingSize.
 QSize RingDeviceSize(QSize size, qreal ratio);
 
-// "DC &Power" -> "DC Power".
-QString StripAmpersands(const QString &text);
 // "DC &Power" -> "DCPower": what is left after dropping everything before the first ASCII letter or "_"
 // and every later character that is not an ASCII letter, digit or "_".
 QString MakeIdentifier(const QString &text);
+
+// The corner of the frame of the circle's popup as the placement rule gives it, in the coordinates of the main
+// window's client area (where the info panel was laid out, moved with the board image), before it is put on
+// the screen. The circle's info panel must still be where the definition put it.
+// On a zoomed board the panel's offset from the board's designed place is zoomed.
+QPoint PopupPlacement(const TBoardHighlight *circle);
+// The same for a panel designed at panelPlace (none: a circle without a panel), wherever the panel is now.
+QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace);
+
+// The text the circle's popup shows in its memo: its info panel's lines, empty without a panel.
+QString PopupText(const TBoardHighlight *circle);
 
 // A glowing circle over one part of the board. Circles with the same title and type on one board image
 // form a highlight group and behave as one: hovering any member warms them all and opens the group's
@@ -50,7 +61,7 @@ class TBoardHighlight : public TControl
     Q_CLASSINFO("Height range", "0..4096")
 public:
     // The board image the circle lies on (its parent, of that very class), or null.
-    TBoardImage *BoardImage() const;
+    TCircleBoard *Board() const;
     enum THighlightType
     {
         htOptions,
@@ -77,14 +88,12 @@ public:
     void SetHighlightType(THighlightType value);
     TRadioPanel *RadioPanel() const { return radioPanel_; }
     void SetRadioPanel(TRadioPanel *value);
-    void SetRadioPanelDirect(TRadioPanel *value);
     QString Title() const { return title_; }
     void SetTitle(const QString &value);
     TNotifyEvent OnClick() const { return onClick_; }
     void SetOnClick(const TNotifyEvent &value) { onClick_ = value; }
 
     QString DisplayTitle() const { return displayTitle_; }
-    QString NameStem() const { return nameStem_; }
     TColor RingColor() const { return ringColor_; }
     float RestStrength() const { return restStrength_; }
     float WarmStrength() const { return warmStrength_; }
@@ -92,7 +101,6 @@ public:
     bool Hovered() const { return hovered_; }
     bool Lit() const { return lit_; }
     bool Pinned() const { return pinned_; }
-    void SetPinned(bool value) { pinned_ = value; }
     bool FirstPaintDone() const { return firstPaintDone_; }
     // What the first paint prepares, once: the ring bitmaps from what lies beneath, and the menu item. The board
     // image runs it at its own first paint for every circle on it, so that one the window leaves out of view is
@@ -102,7 +110,8 @@ public:
     // board image knows at its first paint.
     void PrepareOnce(const QList<TBoardHighlight *> &earlier);
     TPopupForm *Popup() const;
-    TMainMenu *BoardMenu() const { return boardMenu_; }
+    // The circle that built the popup, which owns it.
+    static TBoardHighlight *OwnerCircle(const TPopupForm *popup);
     // In device pixels (RingDeviceSize), carrying the device pixel ratio they were made for, so that they paint at
     // the circle's logical size; each ring is worked out per device pixel from the picture at that resolution.
     // The warm and hot rings are rendered when first asked for, from what lay beneath the circle at its first paint.
@@ -132,22 +141,15 @@ public:
     virtual void MouseLeave(TMessage &message);
     // A click on the circle: OnClick, then the group's popup is kept open.
     virtual void Click();
-    void PinGroup();
-    void PinPopup();
     void SetLit(bool value, bool propagate);
-    void ClearHover();
 
-    // The popup window of the group (built here on first need) and the tour through the type menu.
-    void ShowPopup();
-    void PopupClose();
+    // The tour through the type menu, from the buttons of the group's popup.
     void PreviousClick();
     void NextClick();
     void DoneClick();
 
     // The generated menus.
     static QString TypeMenuCaption(THighlightType type);
-    void RegisterInMenu();
-    void SetMenuChecked(bool value);
     TMenuItem *TitleItem() const;
     void MenuItemClick(QObject *sender);
 
@@ -189,24 +191,38 @@ private:
         TColor ringColor;
         QColor fill;
         QPoint at;
-        QPointer<TBoardImage> board;
+        // The board image or one derived from it, whose picture lies beneath.
+        QPointer<QWidget> board;
         // The circle's rectangle on the board, where the picture beneath it is drawn from at the board's zoom.
         QRect area;
         QList<Layer> layers;
     };
 
     void RenderBitmaps(const QList<TBoardHighlight *> *earlier = nullptr);
-    void RenderBackground(const QList<TBoardHighlight *> *earlier);
+    void renderBackground(const QList<TBoardHighlight *> *earlier);
     qreal boardZoom() const;
     void PrepareOnFirstPaint(const QList<TBoardHighlight *> *earlier);
-    TBeneath Beneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
-    QImage Background(const TBeneath &beneath) const;
-    const QImage &BitmapFor(bool hovered, bool lit) const;
-    void RenderLater(QImage &bitmap, float strength, bool hot) const;
-    void FinishDependents();
-    bool ParentIsBoardImage() const { return BoardImage(); }
-    void ClosePopup();
-    void StepTour(int direction);
+    TBeneath recordBeneath(qreal ratio, const QList<TBoardHighlight *> *earlier) const;
+    QImage backgroundOf(const TBeneath &beneath) const;
+    const QImage &bitmapFor(bool hovered, bool lit) const;
+    void renderLater(QImage &bitmap, float strength, bool hot) const;
+    void finishDependents();
+    bool parentIsBoardImage() const { return Board(); }
+    void SetRadioPanelDirect(TRadioPanel *value);
+    QString NameStem() const { return nameStem_; }
+    TMainMenu *BoardMenu() const { return boardMenu_; }
+    void PinGroup();
+    void PinPopup();
+    void ClearHover();
+    // The popup window of the group, built here on first need.
+    void ShowPopup();
+    void PopupClose();
+    void closePopup();
+    void stepTour(int direction);
+    void RegisterInMenu();
+    void SetMenuChecked(bool value);
+    // Where the popup goes on the screen, for the panel designed at panelPlace (none: no panel).
+    TPopupPlace popupPlace(std::optional<QPoint> panelPlace) const;
 
     QImage restBitmap_;
     mutable QImage hotBitmap_;
@@ -228,6 +244,8 @@ private:
     THighlightType highlightType_ = htOptions;
     bool hovered_ = false;
     QPointer<TPopupForm> popup_;
+    // Where the definition put the panel the popup took.
+    std::optional<QPoint> popupPanelPlace_;
     QString title_;
     QString displayTitle_;
     QString nameStem_;

@@ -980,7 +980,7 @@ void TBoardImage::Walk(int direction)
     ShowInView(group);
     update();
     {
-        TPopupForm::TQuietShow quiet;
+        TProcessState::TQuietShow quiet(TApplication::Instance()->State());
         walkEntered_ = true;
         SendMessage(walked_, CM_MOUSEENTER, 0, 0);
     }
@@ -996,7 +996,8 @@ void TBoardImage::leaveWalkedGroup()
         return;
     walkEntered_ = false;
     TPopupForm *popup = groupPopup(walked_);
-    if (popup && popup->Shown() && !(popup->OwnerCircle() && popup->OwnerCircle()->Pinned()))
+    if (popup && popup->Shown() &&
+        !(TBoardHighlight::OwnerCircle(popup) && TBoardHighlight::OwnerCircle(popup)->Pinned()))
         popup->Close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/BoardHighlight.h"
+#include "controls/CircleBoard.h"
 #include "platform/Control.h"
 #include "platform/MainMenu.h"
 
@@ -36,7 +37,7 @@ QRect ZoomedRect(const QRect &designed, qreal zoom);
 // dragging the photograph) within the range that shows each of its edges; one that fits stays centred. No bar along
 // an edge of its parent (the header) covers the board at rest: it moves clear of one, and shows its near edge where
 // it cannot. The zoom lasts as long as the board.
-class TBoardImage : public TControl
+class TBoardImage : public TControl, public TCircleBoard
 {
     Q_OBJECT
     Q_MOC_INCLUDE("controls/BoardHighlight.h")
@@ -57,7 +58,7 @@ public:
 
     TBoardHighlight *First() const { return first_; }
     void SetFirst(TBoardHighlight *value) { first_ = value; }
-    TMainMenu *Menu() const { return menu_; }
+    TMainMenu *Menu() const final { return menu_; }
     void SetMenu(TMainMenu *value) { menu_ = value; }
     bool CenterOnForm() const { return centerOnForm_; }
     void SetCenterOnForm(bool value) { centerOnForm_ = value; }
@@ -67,7 +68,7 @@ public:
     void SetAutoSize(bool value);
     bool Center() const { return center_; }
     void SetCenter(bool value);
-    TPicture *Picture() const { return picture_; }
+    TPicture *Picture() const final { return picture_; }
     void SetPicture(const TPicture *value);
     bool Stretch() const { return stretch_; }
     void SetStretch(bool value);
@@ -75,11 +76,12 @@ public:
     void SetTransparent(bool value);
 
     // Where the definition placed the control, captured at its first paint (0 until then).
-    int DesignLeft() const { return designLeft_; }
-    int DesignTop() const { return designTop_; }
+    int DesignLeft() const final { return designLeft_; }
+    int DesignTop() const final { return designTop_; }
     bool DesignPosSaved() const { return designPosSaved_; }
     bool PaintInProgress() const { return paintInProgress_; }
     bool IsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+    bool IsBoardImage() const final { return metaObject() == &staticMetaObject; }
 
     // The picture's destination: the client area when stretched, centred when Center, else top-left; its size times
     // the zoom.
@@ -87,7 +89,7 @@ public:
     // Draws the picture into PictureRect as the board's paint does, at least the part within 'area' (the board's
     // coordinates): copied where its pixels or those of the picture at twice the resolution meet the device's one to
     // one, else smoothly scaled, the same pixel wherever it is drawn.
-    void DrawPicture(QPainter &painter, const QRect &area) const;
+    void DrawPicture(QPainter &painter, const QRect &area) const final;
     // Always true; the picture's size on the sides that Align leaves free.
     bool CanAutoSize(int &newWidth, int &newHeight) const;
     void HandlePictureChange();
@@ -103,7 +105,7 @@ public:
     static constexpr qreal MinZoom = 0.25;
     static constexpr qreal MaxZoom = 4;
     static constexpr qreal ZoomStep = 0.25;
-    qreal Zoom() const { return zoom_; }
+    qreal Zoom() const final { return zoom_; }
     // Zooms to 'zoom' (bounded) keeping the board's point under 'anchor' (in the parent's coordinates) where it is,
     // as far as the pan allows.
     void SetZoom(qreal zoom, QPointF anchor);
@@ -115,17 +117,17 @@ public:
     qreal FitZoom() const;
     // A designed rectangle of the board's coordinates, or an offset, at the zoom: edges rounded, so that neighbours
     // still meet.
-    QRect Zoomed(const QRect &designed) const;
-    QPoint Zoomed(QPoint designed) const;
+    QRect Zoomed(const QRect &designed) const final;
+    QPoint Zoomed(QPoint designed) const final;
     // Whether the board is larger than what its parent shows of it at its place, on either axis.
     bool CanPan() const;
     // Moves the board by 'delta' within the range that keeps it showing its parent; true when it moved.
     bool Pan(QPoint delta);
     // Pans as little as needed for the rectangle (the board's coordinates) to show in the parent, its top left
     // first where it is larger.
-    void ShowInView(const QRect &rect);
+    void ShowInView(const QRect &rect) final;
     // Counts the changes of zoom and pan: a popup shown again goes where the placement rule now puts it.
-    int ViewChanges() const { return viewChanges_; }
+    int ViewChanges() const final { return viewChanges_; }
 
     // The circles on the board in the order they came onto it, which is the definition's: lighting a group brings
     // its circles to the front, which reorders the children but not this.
@@ -142,18 +144,18 @@ public:
     // rectangle when Tab brought the keyboard before the walk began; empty while the board does not have the keyboard.
     QList<QRect> FocusFrames() const;
     // Gives the keyboard back to the board and activates its window.
-    void TakeKeyboardFocus();
+    void TakeKeyboardFocus() final;
     // Shows in the popup of the item's group how far the tour has come, when the item is on the tour's menu.
-    void MarkTourStop(const TMenuItem *item);
+    void MarkTourStop(const TMenuItem *item) final;
 
     // The circles of exactly TBoardHighlight on the board with that title and type, in child order. Kept from call
     // to call and brought up to date as circles come, go, change or come to the front, so that a group is found
     // without going through every child.
-    QList<TBoardHighlight *> GroupMembers(const QString &title, int type) const;
+    QList<TBoardHighlight *> GroupMembers(const QString &title, int type) const final;
     // From a circle on the board: its title or type changed, or it is going.
-    void CircleChanged(const TBoardHighlight *circle);
+    void CircleChanged(const TBoardHighlight *circle) final;
     // From a circle on the board that moved in the z-order.
-    void CircleRestacked(TBoardHighlight *circle);
+    void CircleRestacked(TBoardHighlight *circle) final;
 
 signals:
     // Right after WM_STARTTOUR has taken the first circle through its entry, click and leave.

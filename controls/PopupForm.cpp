@@ -1,7 +1,5 @@
 #include "controls/PopupForm.h"
 
-#include "controls/BoardHighlight.h"
-#include "controls/BoardImage.h"
 #include "controls/RadioPanel.h"
 #include "platform/Anchors.h"
 #include "platform/Application.h"
@@ -31,10 +29,10 @@ constexpr int ButtonHeight = 25;
 // States in which a window is not at its own size and place; a popup never stays in one.
 constexpr Qt::WindowStates NotOwnGeometry = Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
-// The frame the window manager gave the last popup: the best guess for the next one before it is framed.
-QMargins lastKnownFrame;
-// Set once a window manager has left the question of a popup's frame unanswered: it is not asked again.
-bool forecastsUnanswered = false;
+TProcessState &state()
+{
+    return TApplication::Instance()->State();
+}
 
 // Without the window manager's word, the frame of another of the program's windows in its normal state is the best
 // guess: window managers frame such windows alike.
@@ -55,7 +53,7 @@ QMargins frameOfAnotherWindow(const QWidget *except)
 // the program does not wait for it meanwhile: the popup is shown once the answer is in or its bound has passed.
 bool TPopupForm::askFrame()
 {
-    if (forecastsUnanswered)
+    if (state().FrameForecastsUnanswered)
         return false;
     // The popup's own native window only: winId() would make every other child of the main window native too.
     create();
@@ -68,7 +66,7 @@ void TPopupForm::frameForecast(std::optional<QMargins> frame)
 {
     awaitingFrame_ = false;
     if (!frame) {
-        forecastsUnanswered = true;
+        state().FrameForecastsUnanswered = true;
         frame = frameOfAnotherWindow(this);
     }
     if (IsPlausibleFrame(*frame) && *frame != assumedFrame_)
@@ -99,12 +97,12 @@ QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins f
         QSize(TPopupForm::MinimumOuterWidth - frameWidth, TPopupForm::MinimumOuterHeight - frameHeight));
 }
 
-TPopupForm::TPopupForm(TBoardHighlight *circle)
-    : TForm(circle->window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowCloseButtonHint),
-      ownerCircle_(circle)
+TPopupForm::TPopupForm(QWidget *owner, const TPopupData &data)
+    : TForm(owner->window(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowCloseButtonHint),
+      tag_(data.tag), place_(data.place)
 {
-    Owner::SetOwner(this, circle);
+    Owner::SetOwner(this, owner);
     setObjectName(QStringLiteral("PopupForm"));
     pointerWatch_.setInterval(WindowFrame::PointerWatchIntervalMs);
     connect(&pointerWatch_, &QTimer::timeout, this, [this] {
@@ -124,24 +122,6 @@ void TPopupForm::SetCloseOnLeave(bool value)
         pointerWatch_.stop();
 }
 
-QPoint PopupPlacement(const TBoardHighlight *circle)
-{
-    const TRadioPanel *panel = circle->RadioPanel();
-    return PopupPlacement(circle, panel ? std::optional<QPoint>(panel->pos()) : std::nullopt);
-}
-
-QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace)
-{
-    const QWidget *board = circle->parentWidget();
-    if (panelPlace) {
-        // The panel's offset from the board's designed place, at the board's zoom.
-        if (const TBoardImage *image = circle->BoardImage())
-            return image->pos() + image->Zoomed(*panelPlace - QPoint(image->DesignLeft(), image->DesignTop()));
-        return board ? board->pos() : QPoint();
-    }
-    return board ? QPoint(board->x(), board->y() + board->height() + 38) : QPoint();
-}
-
 QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QRect screen)
 {
     const QSize outer = client.grownBy(frame);
@@ -157,22 +137,14 @@ QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QRec
     return QRect(corner + QPoint(frame.left(), frame.top()), client);
 }
 
-QString PopupText(const TBoardHighlight *circle)
+TPopupForm *TPopupForm::Build(QWidget *owner, const TPopupData &data)
 {
-    const TRadioPanel *panel = circle ? circle->RadioPanel() : nullptr;
-    return panel ? panel->Lines().join(u'\n') : QString();
-}
-
-TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
-{
-    auto *popup = new TPopupForm(circle);
-    TRadioPanel *panel = circle->RadioPanel();
-    popup->place(PopupPlacement(circle));
+    auto *popup = new TPopupForm(owner, data);
+    TRadioPanel *panel = data.panel;
     int memoHeight = DefaultMemoHeight;
     QSize panelSize;
     if (panel) {
         memoHeight = panel->MemoHeight();
-        popup->panelPlace_ = panel->pos();
         popup->onActivate_ = panel->OnActivate();
         popup->onDeactivate_ = panel->OnDeactivate();
         panel->SetBounds(0, 0, panel->Width(), panel->Height());
@@ -184,22 +156,25 @@ TPopupForm *TPopupForm::Build(TBoardHighlight *circle)
         popup->focusTarget_ = panel;
         popup->panel_ = panel;
     }
-    popup->SetCaption(circle->DisplayTitle());
+    popup->SetCaption(data.caption);
     popup->hasPanel_ = panel;
     popup->panelSize_ = panelSize;
     popup->memoHeight_ = memoHeight;
-    popup->tag_ = int(circle->HighlightType());
-    popup->placeControls();
+    popup->placeControls(data.text);
     if (panel)
         panel->SetPopupMemo(popup->memo_);
     else
         popup->focusTarget_ = popup->doneButton_;
-    popup->fitFrame(lastKnownFrame);
-    popup->pendingShow_ = quietShows_ > 0 ? ShowQuietly : ShowFocused;
-    popup->awaitingFrame_ = lastKnownFrame.isNull() && popup->askFrame();
-    if (!popup->awaitingFrame_)
-        popup->showPending();
+    popup->fitFrame(state().LastPopupFrame);
+    popup->pendingShow_ = data.quiet ? ShowQuietly : ShowFocused;
     return popup;
+}
+
+void TPopupForm::Open()
+{
+    awaitingFrame_ = state().LastPopupFrame.isNull() && askFrame();
+    if (!awaitingFrame_)
+        showPending();
 }
 
 // Sizes and places the window, which is not shown yet, and its controls for a frame of that size.
@@ -264,11 +239,10 @@ void TPopupForm::Close()
         return;
     }
     pendingShow_ = ShowNone;
-    if (ownerCircle_)
-        ownerCircle_->PopupClose();
+    emit closing();
 }
 
-void TPopupForm::placeControls()
+void TPopupForm::placeControls(const QString &text)
 {
     QWidget *client = ClientWidget();
     status_ = new QStatusBar(client);
@@ -278,45 +252,30 @@ void TPopupForm::placeControls()
     status_->addWidget(tourProgress_);
     tourProgress_->hide();
 
-    const auto button = [&](const char *name, const QString &text, void (TBoardHighlight::*step)()) {
-        auto *pushButton = new QPushButton(text, client);
+    const auto button = [&](const char *name, const QString &caption, void (TPopupForm::*requested)()) {
+        auto *pushButton = new QPushButton(caption, client);
         pushButton->setObjectName(QLatin1String(name));
-        pushButton->setAccessibleName(text);
-        connect(pushButton, &QPushButton::clicked, this, [this, step] {
-            if (ownerCircle_)
-                (ownerCircle_.data()->*step)();
-        });
+        pushButton->setAccessibleName(caption);
+        connect(pushButton, &QPushButton::clicked, this, requested);
         return pushButton;
     };
-    previousButton_ = button("PreviousButton", tr("Previous"), &TBoardHighlight::PreviousClick);
-    nextButton_ = button("NextButton", tr("Next"), &TBoardHighlight::NextClick);
-    doneButton_ = button("DoneButton", tr("Done"), &TBoardHighlight::DoneClick);
+    previousButton_ = button("PreviousButton", tr("Previous"), &TPopupForm::previousRequested);
+    nextButton_ = button("NextButton", tr("Next"), &TPopupForm::nextRequested);
+    doneButton_ = button("DoneButton", tr("Done"), &TPopupForm::doneRequested);
 
     memo_ = new QPlainTextEdit(client);
     memo_->setObjectName(QStringLiteral("StatusMemo"));
     memo_->setAccessibleName(windowTitle());
     memo_->setReadOnly(true);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    if (ownerCircle_ && ownerCircle_->RadioPanel())
-        memo_->setPlainText(PopupText(ownerCircle_));
-}
-
-// The designed place is in the main window's client area; the popup is a window of its own and needs the same place
-// on the screen, wherever the main window is.
-void TPopupForm::place(QPoint placement)
-{
-    QWidget *board = ownerCircle_ ? ownerCircle_->parentWidget() : nullptr;
-    QWidget *area = board ? board->parentWidget() : nullptr;
-    placement_ = area ? area->mapToGlobal(placement) : placement;
-    // On a desktop of several monitors, the popup belongs on the one its board is on.
-    screen_ = Screen::GeometryOf(board ? board : parentWidget());
-    const TBoardImage *image = ownerCircle_ ? ownerCircle_->BoardImage() : nullptr;
-    viewChanges_ = image ? image->ViewChanges() : 0;
+    if (hasPanel_)
+        memo_->setPlainText(text);
 }
 
 QRect TPopupForm::wantedGeometry(const QMargins &frame) const
 {
-    return PopupClientGeometry(placement_, PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame), frame, screen_);
+    return PopupClientGeometry(place_.corner, PopupClientSize(hasPanel_, panelSize_, memoHeight_, frame), frame,
+                               place_.screen);
 }
 
 // The first size and place were reckoned with a guessed frame. The real one replaces it here, and the window
@@ -324,7 +283,7 @@ QRect TPopupForm::wantedGeometry(const QMargins &frame) const
 // a popup came to open in the screen's corner.
 void TPopupForm::Framed(const QMargins &frame)
 {
-    lastKnownFrame = frame;
+    state().LastPopupFrame = frame;
     if (frameKnown_ && firstGeometry_) {
         // Framed anew while the first place is still held: the place follows the new frame.
         const QRect wanted = wantedGeometry(frame);
@@ -375,19 +334,18 @@ void TPopupForm::holdFirstGeometry()
 
 // A hidden window keeps its native window, but the window manager frames it anew when it is mapped again and
 // places it where it was only when told again.
-void TPopupForm::ShowAgain()
+void TPopupForm::ShowAgain(const TPopupPlace &place, bool quiet)
 {
-    pendingShow_ = quietShows_ > 0 ? ShowQuietly : ShowFocused;
+    pendingShow_ = quiet ? ShowQuietly : ShowFocused;
     // Not shown yet: it is, as asked now, once the window manager has answered.
     if (awaitingFrame_)
         return;
     // Zoomed or panned since it was placed, the board has taken the panel's designed place elsewhere: the popup
     // goes there, at the size it had.
-    const TBoardImage *board = ownerCircle_ ? ownerCircle_->BoardImage() : nullptr;
-    if (isHidden() && board && board->ViewChanges() != viewChanges_) {
-        place(PopupPlacement(ownerCircle_, hasPanel_ ? std::optional<QPoint>(panelPlace_) : std::nullopt));
-        lastGeometry_ =
-            PopupClientGeometry(placement_, lastGeometry_.value_or(geometry()).size(), lastKnownFrame, screen_);
+    if (isHidden() && place.viewChanges != place_.viewChanges) {
+        place_ = place;
+        lastGeometry_ = PopupClientGeometry(place_.corner, lastGeometry_.value_or(geometry()).size(),
+                                            state().LastPopupFrame, place_.screen);
         // A first place still held gives way to this one.
         if (firstGeometry_)
             firstGeometry_ = lastGeometry_;
@@ -461,8 +419,7 @@ void TPopupForm::Dispatch(TMessage &message)
 {
     if (message.Msg == WM_ACTIVATE) {
         const bool active = (message.WParam & 0xFFFF) != WA_INACTIVE;
-        if (ownerCircle_)
-            ownerCircle_->SetLit(active, true);
+        emit activeChanged(active);
         if (active)
             RaiseNotifyEvent(onActivate_, this);
         else
@@ -501,8 +458,7 @@ bool TPopupForm::event(QEvent *event)
         // Esc closes the popup, as Done does, and the keyboard goes back to the board the circle is on.
         if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
             close();
-            if (TBoardImage *board = ownerCircle_ ? ownerCircle_->BoardImage() : nullptr)
-                board->TakeKeyboardFocus();
+            emit escapePressed();
             return true;
         }
         break;
@@ -555,8 +511,7 @@ void TPopupForm::hideEvent(QHideEvent *event)
 
 void TPopupForm::closeEvent(QCloseEvent *event)
 {
-    if (ownerCircle_)
-        ownerCircle_->PopupClose();
+    emit closing();
     // An accepted close makes Qt destroy the native window; a popup is only hidden, and keeps its window.
     event->ignore();
     hide();

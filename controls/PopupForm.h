@@ -14,7 +14,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
-class TBoardHighlight;
 class TRadioPanel;
 
 // Where the popup's controls go, for a client area of the given size (memoHeight: the memo's height).
@@ -32,20 +31,33 @@ TPopupLayout PopupLayout(QSize client, int memoHeight);
 // fixed outer size of a popup without a panel. Both are then raised to the smallest outer size allowed.
 QSize PopupClientSize(bool hasPanel, QSize panelSize, int memoHeight, QMargins frame);
 
-// The corner of the frame of the circle's popup as the placement rule gives it, in the coordinates of the main
-// window's client area (where the info panel was laid out, moved with the board image), before it is put on
-// the screen. The circle's info panel must still be where the definition put it.
-// On a zoomed board the panel's offset from the board's designed place is zoomed.
-QPoint PopupPlacement(const TBoardHighlight *circle);
-// The same for a panel designed at panelPlace (none: a circle without a panel), wherever the panel is now.
-QPoint PopupPlacement(const TBoardHighlight *circle, std::optional<QPoint> panelPlace);
 // The popup's client rectangle on the screen: a client area of the given size in the frame, with the frame's
 // corner at frameCorner, moved left or up to end at the far edges of the screen (the monitor's rectangle in desktop
 // coordinates), and never past its near ones.
 QRect PopupClientGeometry(QPoint frameCorner, QSize client, QMargins frame, QRect screen);
 
-// The text the circle's popup shows in its memo: its info panel's lines, empty without a panel.
-QString PopupText(const TBoardHighlight *circle);
+// Where a popup goes: the corner of its frame on the screen as the placement rule gives it, before it is kept on
+// the screen; the monitor it is kept on; and the count of zooms and pans of the board the corner was reckoned for.
+struct TPopupPlace
+{
+    QPoint corner;
+    QRect screen;
+    int viewChanges = 0;
+};
+
+// What a popup is made of, as the one who asks for it works it out.
+struct TPopupData
+{
+    QString caption;
+    // Taken into the popup, at its top left, for the rest of the run; none for a popup of text alone.
+    TRadioPanel *panel = nullptr;
+    // The memo's text, shown with a panel only.
+    QString text;
+    TPopupPlace place;
+    int tag = 0;
+    // Shown without being activated, the keyboard left where it is.
+    bool quiet = false;
+};
 
 // A highlight group's popup: a stay-on-top tool window with the group's info panel, its text in a memo,
 // Previous, Next and Done buttons for the tour, and a status bar. Built once, hidden when closed.
@@ -56,22 +68,9 @@ public:
     static constexpr int MinimumOuterWidth = 194;
     static constexpr int MinimumOuterHeight = 122;
 
-    // Builds and shows the popup for the circle, which owns it. The first popup may come on the screen a moment
-    // later, once the window manager has said what frame it will get (ShowPending); it counts as shown meanwhile.
-    static TPopupForm *Build(TBoardHighlight *circle);
+    // Builds the popup, not shown yet (Open shows it); owner owns it, and the Qt parent is owner's window.
+    static TPopupForm *Build(QWidget *owner, const TPopupData &data);
 
-    // While one lives, popups are shown without being activated, and the keyboard stays where it is: the board's
-    // keyboard walk shows a group's popup as a pointer's entry does, and goes on from the board.
-    class TQuietShow
-    {
-    public:
-        TQuietShow() { ++quietShows_; }
-        ~TQuietShow() { --quietShows_; }
-        TQuietShow(const TQuietShow &) = delete;
-        TQuietShow &operator=(const TQuietShow &) = delete;
-    };
-
-    TBoardHighlight *OwnerCircle() const { return ownerCircle_; }
     bool CloseOnLeave() const { return closeOnLeave_; }
     // While set, the popup closes as soon as the pointer is off the window, frame included.
     void SetCloseOnLeave(bool value);
@@ -79,8 +78,12 @@ public:
     QStatusBar *PopupStatus() const { return status_; }
     QPlainTextEdit *Memo() const { return memo_; }
 
-    // Shows a built popup again, in front, where it was.
-    void ShowAgain();
+    // Shows a popup just built. The first popup may come on the screen a moment later, once the window manager has
+    // said what frame it will get (ShowPending); it counts as shown meanwhile.
+    void Open();
+    // Shows a built popup again, in front, where it was; at place when the board was zoomed or panned since the popup
+    // was placed (place.viewChanges differs), at the size it had.
+    void ShowAgain(const TPopupPlace &place, bool quiet);
     // Gives the popup the input focus, which makes it the active window.
     void FocusPopup();
     // Built or shown again, and held back until the window manager has said what frame it will get.
@@ -98,10 +101,20 @@ public:
     void Dispatch(TMessage &message) override;
 
 signals:
-    // Right after the window is shown, built or again; a popup's first one comes inside Build, or once the window
+    // The tour's buttons.
+    void previousRequested();
+    void nextRequested();
+    void doneRequested();
+    // The window became the active one, or stopped being it.
+    void activeChanged(bool active);
+    // Esc closed the popup; the keyboard belongs where it came from.
+    void escapePressed();
+    // The popup closes, before it is hidden (or, while still held back, instead of being shown).
+    void closing();
+    // Right after the window is shown, built or again; a popup's first one comes inside Open, or once the window
     // manager has said what frame it will get.
     void PopupShown();
-    // Right after the window has closed and its circle's PopupClose has run.
+    // Right after the window has closed, after closing.
     void PopupClosed();
 
 protected:
@@ -120,12 +133,10 @@ private:
         ShowQuietly
     };
 
-    explicit TPopupForm(TBoardHighlight *circle);
+    TPopupForm(QWidget *owner, const TPopupData &data);
     // Makes the controls; fitFrame places them.
-    void placeControls();
+    void placeControls(const QString &text);
     void fitFrame(const QMargins &frame);
-    // Takes the placement rule's corner (in the client area of the board's window) to the screen.
-    void place(QPoint placement);
     // Where the window belongs for a frame of that size, by the placement rule and on the screen.
     QRect wantedGeometry(const QMargins &frame) const;
     void holdFirstGeometry();
@@ -140,9 +151,6 @@ private:
     // Lets the window manager give the window the keyboard again, once it has mapped the window quietly shown.
     void allowKeyboard();
 
-    static inline int quietShows_ = 0;
-
-    QPointer<TBoardHighlight> ownerCircle_;
     bool closeOnLeave_ = false;
     // The window sees the pointer leave its client area, but not its frame: from the frame the pointer can go
     // anywhere unseen, so while the popup is to close on leaving, the pointer is watched.
@@ -167,11 +175,8 @@ private:
     // framed the window and its frame's size is known.
     bool hasPanel_ = false;
     QSize panelSize_;
-    QPoint panelPlace_; // where the definition put the panel, before the popup took it
     int memoHeight_ = 0;
-    QPoint placement_;    // the frame's corner on the screen, before it is kept on the screen
-    QRect screen_;        // the monitor the board is on, which the popup is kept on
-    int viewChanges_ = 0; // the board's zoom and pan the place was reckoned for (TBoardImage::ViewChanges)
+    TPopupPlace place_;
     QMargins assumedFrame_;
     // From asking the window manager what frame the window will get until its answer or the bound.
     bool awaitingFrame_ = false;

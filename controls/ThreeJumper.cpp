@@ -1,7 +1,7 @@
 #include "controls/ThreeJumper.h"
 
-#include "platform/Owner.h"
 #include "controls/RadioPanel.h"
+#include "platform/Owner.h"
 
 #include <QAccessible>
 #include <QMouseEvent>

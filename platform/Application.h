@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProcessState.h"
+
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
@@ -63,6 +65,9 @@ public:
     // Tests replace the modal box with an answer of their own; an empty hook restores the real one.
     static void SetMessageBoxHook(MessageBoxHook hook);
 
+    // What the program keeps beyond any one window for as long as it runs.
+    TProcessState &State() { return state_; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -73,4 +78,5 @@ private:
     QTimer *idleTimer_;
     // Since the idle hook was set: how long it has waited for shown windows to be painted.
     QElapsedTimer idleWait_;
+    TProcessState state_;
 };

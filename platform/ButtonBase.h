@@ -2,6 +2,7 @@
 
 #include "platform/Events.h"
 #include "platform/Owner.h"
+#include "platform/Types.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,7 +69,7 @@ public:
         if (this->text() == value)
             return;
         this->setText(value);
-        this->setAccessibleName(QString(value).remove(u'&'));
+        this->setAccessibleName(StripAmpersands(value));
     }
     bool Visible() const { return !this->isHidden(); }
     void SetVisible(bool value) { this->setVisible(value); }

@@ -36,18 +36,15 @@ TForm::TForm(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags
     setFont(font_->ToQFont());
     connect(font_, &TFont::Changed, this, [this] { setFont(font_->ToQFont()); });
     // The window manager's word that it has framed a window, or framed it anew for another state, is the
-    // moment to place the window by its frame. One watch serves every window of the program.
-    static const bool watching = [] {
-        WindowFrame::OnPublished([](QWindow *window) {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *form = qobject_cast<TForm *>(widget); form && form->windowHandle() == window) {
-                    form->checkFramed();
-                    form->applyOuterBounds();
-                }
-        });
-        return true;
-    }();
-    Q_UNUSED(watching);
+    // moment to place the window by its frame. One watch serves every window of the program; each form sets it
+    // again, so that it holds after the program's state has been reset.
+    WindowFrame::OnPublished([](QWindow *window) {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TForm *>(widget); form && form->windowHandle() == window) {
+                form->checkFramed();
+                form->applyOuterBounds();
+            }
+    });
 }
 
 TForm::~TForm() = default;

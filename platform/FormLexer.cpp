@@ -1,7 +1,7 @@
 #include "platform/FormLexer.h"
 
 #include "platform/Echo.h"
-#include "platform/FormReader.h"
+#include "platform/FormError.h"
 
 FormToken FormLexer::Next()
 {

@@ -2,7 +2,7 @@
 
 #include "platform/Echo.h"
 #include "platform/Form.h"
-#include "platform/FormReader.h"
+#include "platform/FormError.h"
 #include "platform/Owner.h"
 #include "platform/Picture.h"
 

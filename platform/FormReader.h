@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/FormError.h"
+#include "platform/FormTranslation.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,23 +14,6 @@
 class QObject;
 struct QMetaObject;
 class TForm;
-
-// A form definition that cannot be read: the line it failed on and what is wrong there.
-class EFormError : public std::runtime_error
-{
-public:
-    EFormError(const QString &source, int line, const QString &fault);
-    QString Source() const { return source_; }
-    int Line() const { return line_; }
-    QString Fault() const { return fault_; }
-    QString Message() const { return message_; }
-
-private:
-    QString source_;
-    int line_;
-    QString fault_;
-    QString message_;
-};
 
 // The classes a form definition may name, each with a factory that makes one for an owner.
 using ComponentFactory = std::function<QObject *(QObject *owner)>;
@@ -49,13 +35,6 @@ template <class T> void RegisterComponentClass()
 
 // True while the reader is building the component (its properties are being set from the definition).
 bool IsLoading(const QObject *component);
-
-// The texts a person reads: a class names its translated string properties, each with its own
-// Q_CLASSINFO("Translated", "Caption"), and the reader looks their values up in the installed translations
-// as it sets them. Such a text's context is the definition's root name ("MainForm") and its disambiguation
-// the component's name and the property's path ("PowerPanel.Lines"); without a translation it stays as written.
-bool IsTranslatedProperty(const QMetaObject *meta, const char *property);
-QString TranslateDefinitionText(const QString &definition, const QString &text, const QString &place);
 
 // Called on each component that implements it once the whole definition has been read and every
 // reference is resolved, in creation order.

@@ -5,7 +5,7 @@
 #include "platform/Form.h"
 #include "platform/FormLexer.h"
 #include "platform/FormPasses.h"
-#include "platform/FormReader.h"
+#include "platform/FormTranslation.h"
 #include "platform/Picture.h"
 #include "platform/Types.h"
 

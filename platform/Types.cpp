@@ -74,3 +74,9 @@ QColor ToQColor(TColor color)
     }
     return QColor(int(color.Value & 0xFF), int((color.Value >> 8) & 0xFF), int((color.Value >> 16) & 0xFF));
 }
+
+QString StripAmpersands(const QString &text)
+{
+    QString result = text;
+    return result.remove(u'&');
+}

@@ -121,3 +121,6 @@ std::optional<TColor> ColorFromName(const QString &name);
 // Every name ColorFromName knows, sorted.
 QStringList ColorNames();
 QColor ToQColor(TColor color);
+
+// A caption as read out or listed, without its accelerator marks: "DC &Power" -> "DC Power".
+QString StripAmpersands(const QString &text);

@@ -1,5 +1,7 @@
 #include "platform/WindowFrame.h"
 
+#include "platform/Application.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
@@ -68,8 +70,6 @@ int toLogical(uint32_t devicePixels, qreal ratio)
 class PropertyWatch : public QAbstractNativeEventFilter
 {
 public:
-    std::function<void(QWindow *)> callback;
-
     struct Question
     {
         quint64 id;
@@ -127,8 +127,10 @@ private:
                 if (question.window == window)
                     if (std::optional<QMargins> frame = Published(window))
                         answer(question.id, frame);
-            if (window && callback)
-                callback(window);
+            // A copy: the callback may be replaced while it runs.
+            if (const std::function<void(QWindow *)> told = TApplication::Instance()->State().FramePublished;
+                window && told)
+                told(window);
         }
     }
 
@@ -234,8 +236,8 @@ bool Forecast(QWindow *window, int waitMs, QObject *context, std::function<void(
 
 void OnPublished(std::function<void(QWindow *)> callback)
 {
-    if (PropertyWatch *watch = propertyWatch())
-        watch->callback = std::move(callback);
+    if (propertyWatch())
+        TApplication::Instance()->State().FramePublished = std::move(callback);
 }
 
 bool WindowManagerRunning()

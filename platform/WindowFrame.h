@@ -56,7 +56,8 @@ bool WindowManagerPublishesFrames();
 
 // Calls back whenever the window manager publishes a new frame for one of this program's windows, after the
 // event that told it has been handled: once for each window whose frame changed since the event loop last came
-// round, however often it changed. Off X11 it never does. One callback for the process: a later call replaces it.
+// round, however often it changed. Off X11 it never does. One callback for the process (TProcessState::FramePublished):
+// a later call replaces it.
 void OnPublished(std::function<void(QWindow *)> callback);
 
 // Whether a window manager has taken the screen (on X11, one that says so on the root window); off X11 there is

@@ -1,10 +1,10 @@
 // Feeds arbitrary text to the form-definition reader: it must build the window or throw EFormError,
 // never crash, hang or leave half-built components behind.
 
-#include "platform/FormReader.h"
 #include "app/MainForm.h"
-#include "platform/Owner.h"
 #include "controls/SetupCtrls.h"
+#include "platform/FormReader.h"
+#include "platform/Owner.h"
 
 #include <QApplication>
 

@@ -8,22 +8,22 @@
 // builds the supporter's windows, the supporter's tick that shows the help window) are fired here, each once,
 // when the user would wait for them.
 
-#include "platform/Application.h"
+#include "app/MainForm.h"
 #include "controls/BoardHighlight.h"
 #include "controls/BoardImage.h"
-#include "platform/Button.h"
-#include "platform/FormReader.h"
 #include "controls/HelpForm.h"
-#include "app/MainForm.h"
-#include "platform/MenuItem.h"
-#include "platform/Owner.h"
 #include "controls/PopupForm.h"
-#include "platform/RadioButton.h"
 #include "controls/RadioPanel.h"
-#include "platform/Screen.h"
 #include "controls/SetupCtrls.h"
 #include "controls/SetupSupporter.h"
 #include "controls/ThreeJumper.h"
+#include "platform/Application.h"
+#include "platform/Button.h"
+#include "platform/FormReader.h"
+#include "platform/MenuItem.h"
+#include "platform/Owner.h"
+#include "platform/RadioButton.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QKeyEvent>

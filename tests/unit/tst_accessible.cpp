@@ -148,7 +148,11 @@ private slots:
         TApplication::Instance();
     }
     // The pointer is nowhere near: nothing a pointer does may mix in.
-    void init() { Screen::SetCursorPosOverride(QPoint(-1000, -1000)); }
+    void init()
+    {
+        Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
+    }
     void cleanup() { Screen::SetCursorPosOverride(std::nullopt); }
 
     // Tab from the main window reaches the board, which does not take the keyboard by itself when its window
@@ -201,7 +205,7 @@ private slots:
             QCOMPARE(board.shownPopups(), QStringList{circle->DisplayTitle()});
             TPopupForm *popup = board.popup(circle->DisplayTitle());
             QVERIFY(QTest::qWaitForWindowExposed(popup, WaitBoundMs));
-            QVERIFY(!popup->OwnerCircle()->Pinned() && !circle->TitleItem()->Checked());
+            QVERIFY(!TBoardHighlight::OwnerCircle(popup)->Pinned() && !circle->TitleItem()->Checked());
             // The offscreen platform activates every window it shows; the keyboard comes back all the same.
             QTRY_VERIFY_WITH_TIMEOUT(board.form->isActiveWindow() && QApplication::focusWidget() == board.image,
                                      WaitBoundMs);
@@ -400,7 +404,7 @@ private slots:
         actions->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE_WITH_TIMEOUT(board.shownPopups(), QStringList{title}, WaitBoundMs);
         QVERIFY(target->TitleItem()->Checked());
-        QVERIFY(board.popup(title)->OwnerCircle()->Pinned());
+        QVERIFY(TBoardHighlight::OwnerCircle(board.popup(title))->Pinned());
     }
 
     // The circles of one part are told apart by their place in the definition, which lighting the group (it comes

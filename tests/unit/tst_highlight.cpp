@@ -5,6 +5,7 @@
 #include "controls/PopupForm.h"
 #include "controls/RadioPanel.h"
 #include "controls/SetupCtrls.h"
+#include "platform/Application.h"
 #include "platform/Bitmap.h"
 #include "platform/Form.h"
 #include "platform/MainMenu.h"
@@ -144,6 +145,7 @@ private slots:
     {
         Screen::SetCursorPosOverride(QPoint(-1000, -1000));
         Screen::SetSizeOverride(std::nullopt);
+        TApplication::Instance()->State().Reset();
     }
 
     void newCircleDefaults()
@@ -629,6 +631,8 @@ private slots:
         auto *a = board.circle("A", {0, 0, 40, 40}, "Right", TBoardHighlight::htOptions, right);
         auto *b = board.circle("B", {50, 0, 40, 40}, "Left", TBoardHighlight::htOptions, left);
         board.show();
+        // As after an earlier popup was framed: the window system's frame is known before these are shown.
+        TApplication::Instance()->State().LastPopupFrame = FrameMarginsOf(&board.form);
         Screen::SetSizeOverride(QSize(1000, 700));
         enter(a);
         enter(b);
@@ -665,6 +669,67 @@ private slots:
         const QMargins frame(1, 20, 1, 5);
         const QSize client(198, 125); // 200 by 150 outside
         QCOMPARE(PopupClientGeometry(corner, client, frame, screen), QRect(kept + QPoint(1, 20), client));
+    }
+
+    // A popup needs nothing of a circle: it is made from plain data and says what happens by signals.
+    void aPopupIsMadeFromDataAndReportsBySignals()
+    {
+        TForm owner;
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner, WaitBoundMs));
+        TApplication::Instance()->State().LastPopupFrame = FrameMarginsOf(&owner);
+        TPopupData data;
+        data.caption = QStringLiteral("Alone");
+        data.text = QStringLiteral("not shown without a panel");
+        data.place = {QPoint(120, 90), QRect(0, 0, 1280, 1024), 0};
+        data.tag = 2;
+        TPopupForm *popup = TPopupForm::Build(&owner, data);
+        QCOMPARE(Owner::OwnerOf(popup), &owner);
+        QVERIFY(!popup->isVisible());
+        QStringList heard;
+        QList<bool> active;
+        connect(popup, &TPopupForm::previousRequested, this, [&] { heard << "previous"; });
+        connect(popup, &TPopupForm::nextRequested, this, [&] { heard << "next"; });
+        connect(popup, &TPopupForm::doneRequested, this, [&] { heard << "done"; });
+        connect(popup, &TPopupForm::escapePressed, this, [&] { heard << "escape"; });
+        connect(popup, &TPopupForm::closing, this,
+                [&] { heard << (popup->isVisible() ? "closing" : "closing hidden"); });
+        connect(popup, &TPopupForm::PopupClosed, this, [&] { heard << "closed"; });
+        connect(popup, &TPopupForm::activeChanged, this, [&](bool value) { active << value; });
+
+        popup->Open();
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->windowTitle(), QStringLiteral("Alone"));
+        QCOMPARE(popup->Tag(), 2);
+        QCOMPARE(popup->Memo()->toPlainText(), QString());
+        QCOMPARE(popup->pos(), QPoint(120, 90));
+        QTRY_COMPARE_WITH_TIMEOUT(active, QList<bool>{true}, WaitBoundMs);
+
+        for (const char *button : {"PreviousButton", "NextButton", "DoneButton"})
+            QTest::mouseClick(popup->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        QVERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(heard, (QStringList{"previous", "next", "done", "closing", "closed", "escape"}));
+        QTRY_COMPARE_WITH_TIMEOUT(active, (QList<bool>{true, false}), WaitBoundMs);
+    }
+
+    // Until a window manager has framed a popup, the next one is sized for the frame the last one got.
+    void aPopupIsSizedForTheLastFrameKnown_data()
+    {
+        QTest::addColumn<QMargins>("frame");
+        QTest::newRow("none known") << QMargins();
+        QTest::newRow("a tool window's") << QMargins(3, 18, 3, 3);
+    }
+
+    void aPopupIsSizedForTheLastFrameKnown()
+    {
+        QFETCH(QMargins, frame);
+        TForm owner;
+        TApplication::Instance()->State().LastPopupFrame = frame;
+        TPopupForm *popup = TPopupForm::Build(&owner, TPopupData{});
+        QCOMPARE(popup->size(), QSize(194, 141).shrunkBy(frame));
+        QCOMPARE(popup->minimumSize(), popup->size());
     }
 
     void ringsAreRenderedOnceFromWhatLiesBeneath()
@@ -786,9 +851,9 @@ private slots:
         auto *a = board.circle("A", {0, 0, 40, 40}, "&Grp");
         board.show();
         {
-            std::optional<TPopupForm::TQuietShow> quietShow;
+            std::optional<TProcessState::TQuietShow> quietShow;
             if (quiet)
-                quietShow.emplace();
+                quietShow.emplace(TApplication::Instance()->State());
             enter(a);
         }
         TPopupForm *popup = a->Popup();

@@ -87,7 +87,11 @@ private slots:
         RegisterSetupControls();
         TApplication::Instance();
     }
-    void init() { Screen::SetCursorPosOverride(QPoint(-1000, -1000)); }
+    void init()
+    {
+        Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
+    }
     void cleanup() { Screen::SetCursorPosOverride(std::nullopt); }
 
     void returnPressesTheFocusedButton_data()

@@ -9,6 +9,7 @@
 #include "controls/SetupCtrls.h"
 #include "controls/SetupSupporter.h"
 #include "controls/ThreeJumper.h"
+#include "platform/Application.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
 #include "platform/MainMenu.h"
@@ -46,7 +47,11 @@ class TestMainForm : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { RegisterSetupControls(); }
-    void init() { Screen::SetCursorPosOverride(QPoint(-1000, -1000)); }
+    void init()
+    {
+        Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
+    }
 
     void generatedMenus()
     {

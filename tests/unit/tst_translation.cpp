@@ -157,8 +157,8 @@ void TestTranslation::followsTheLocale_data()
     QTest::newRow("Austrian German") << QLocale(QLocale::German, QLocale::Austria) << u"Einrichtung"_s
                                      << u"Abbrechen"_s;
     QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << u"Setup"_s << u"Cancel"_s;
-    QTest::newRow("no translation of ours") << QLocale(QLocale::Japanese, QLocale::Japan) << u"Setup"_s
-                                            << u"キャンセル"_s;
+    QTest::newRow("no translation of ours")
+        << QLocale(QLocale::Japanese, QLocale::Japan) << u"Setup"_s << u"キャンセル"_s;
 }
 
 void TestTranslation::followsTheLocale()

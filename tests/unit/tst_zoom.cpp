@@ -103,6 +103,7 @@ private slots:
     void init()
     {
         Screen::SetCursorPosOverride(QPoint(-1000, -1000));
+        TApplication::Instance()->State().Reset();
         boxes.emplace();
     }
 

@@ -1,0 +1,6 @@
+#include "platform/ProcessState.h"
+
+void TProcessState::Reset()
+{
+    *this = TProcessState();
+}
