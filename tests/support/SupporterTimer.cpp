@@ -53,7 +53,8 @@ bool WaitUntilDue(const TSetupSupporter &supporter)
     // set a period on: the time left grows instead of running out.
     int left = dispatcher->remainingTime(id);
     bool due = false;
-    QTest::qWaitFor(
+    // The answer is whether the tick fell due; a wait that ran out leaves it false.
+    (void)QTest::qWaitFor(
         [&] {
             const int now = dispatcher->remainingTime(id);
             due = now > left;
