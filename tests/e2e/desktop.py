@@ -450,12 +450,16 @@ class XServer:
         if extents is None:
             return None
         try:
-            window = self._window(wid)
-            size = window.get_geometry()
-            origin = self.root.translate_coords(window, 0, 0)
+            return Geometry(self._place(self._window(wid)), extents)
         except xerror.XError:
             return None
-        return Geometry(Rect(origin.x, origin.y, size.width, size.height), extents)
+
+    def _place(self, window, border: bool = False) -> Rect:
+        """Where the X window is on the screen, inside its border or with it."""
+        size = window.get_geometry()
+        origin = self.root.translate_coords(window, 0, 0)
+        inside = Rect(origin.x, origin.y, size.width, size.height)
+        return inside.grown(size.border_width) if border else inside
 
     def wait_window(self, title: str, timeout: float = TIMEOUT) -> Optional[int]:
         """Waits for the window titled so to be visible and framed."""
@@ -575,6 +579,17 @@ class XServer:
             if parent.id == self.root.id:
                 return window
             window = parent
+
+    def shows_whole(self, wid: int, geometry: Geometry) -> bool:
+        """Whether the window manager's frame holds all of the window as geometry has it. Openbox animates a window
+        it minimises or restores as its title bar alone, already mapped over the client in its place: a click
+        meant for the client then lands on the window beneath."""
+        try:
+            # Some draw the frame's border as its X window's own (fluxbox).
+            frame = self._place(self._frame_window(wid), border=True)
+        except xerror.XError:
+            return False
+        return frame.intersected(geometry.frame) == geometry.frame
 
     def title_buttons(self, wid: int) -> dict[str, Rect]:
         """The title bar's parts on the screen by their letters in openbox's title layout (N icon, L label,

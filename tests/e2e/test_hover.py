@@ -106,13 +106,18 @@ def test_a_popup_the_window_manager_maximises_or_minimises_goes_back_to_its_own_
         f"'{title}', kept by a click on its circle, did not stay at {shown}: {app.x.geometry(popup)}")
     assert app.x.ask_window_manager(popup, request_), f"the window manager did not {request_} '{title}'"
 
-    # The window manager puts it back about where it was (openbox one pixel off); its size is its own. Restoring
-    # passes through places the window does not keep: the place taken is the one the program reads as well.
+    # The window manager puts it back about where it was (openbox one pixel off); its size is its own, in the frame
+    # it was shown with. Restoring passes through places the window does not keep, and through moments when the
+    # frame read is still the maximised one around the client already put back: the place taken is the one the
+    # program reads as well. Until the frame holds all of it again (openbox restores a minimised window as its title
+    # bar first), a click on Done lands on the main window beneath.
     def own_size(wid: int):
         geometry = app.x.geometry(wid)
         if geometry is None or geometry.client.w != shown.client.w or geometry.client.h != shown.client.h:
             return None
-        if NOT_OWN_SIZE & app.x.state(wid):
+        if geometry.extents != shown.extents or NOT_OWN_SIZE & app.x.state(wid):
+            return None
+        if not app.x.shows_whole(wid, geometry):
             return None
         done = app.a11y.find(title, "Done", "push button")
         where = expected.buttons["Done"].moved(geometry.client.x - expected.client.x,
