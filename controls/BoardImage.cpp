@@ -841,11 +841,13 @@ void TBoardImage::prepareTiles(const QRegion &region, const QList<TBoardHighligh
 // The circles whose paint after the board's in 'region' renders their rings again, in child order.
 QList<TBoardHighlight *> TBoardImage::staleCircles(const QRegion &region) const
 {
+    // Every paint asks this of every circle, and most lie outside the region: whether the rings are stale (the
+    // circle's density and its board's zoom) is asked last.
     QList<TBoardHighlight *> circles;
     for (QObject *child : children())
         if (auto *circle = qobject_cast<TBoardHighlight *>(child); circle && circle->isVisible() &&
-                                                                   circle->FirstPaintDone() && circle->RingsStale() &&
-                                                                   region.intersects(circle->geometry()))
+                                                                   region.intersects(circle->geometry()) &&
+                                                                   circle->FirstPaintDone() && circle->RingsStale())
             circles.append(circle);
     return circles;
 }
